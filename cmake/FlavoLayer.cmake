@@ -1,0 +1,16 @@
+# flavo_layer(target DIR dir LIBS ...): a shared library of every .cpp below dir; links those of
+# LIBS that exist already, so a layer can be built before the layers above it are written.
+function(flavo_layer target)
+  cmake_parse_arguments(L "" "DIR;KIND" "LIBS" ${ARGN})
+  if(NOT L_KIND)
+    set(L_KIND SHARED)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+  add_library(${target} ${L_KIND} ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  foreach(lib IN LISTS L_LIBS)
+    if(TARGET ${lib} OR lib MATCHES "::")
+      target_link_libraries(${target} PUBLIC ${lib})
+    endif()
+  endforeach()
+endfunction()

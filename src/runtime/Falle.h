@@ -1,0 +1,94 @@
+#pragma once
+// Trap and continue: the failure convention of every procedure of the component.
+//
+//   Falle f{"GebührenTabelle", "SummeBilden"};
+//   f(110, [&] { ... });                       // a failing step is logged and skipped
+//   if (f.Wenn(120, [&] { return x > 0; })) {}  // a failing condition runs the guarded statements
+//   while (f.Wenn(130, [&] { return !rs->EOF_(); })) { ... }
+//
+// A step that throws (a Laufzeitfehler or any other exception) becomes the current error (Err),
+// the logger registered by the component is called with the module and procedure texts, and the
+// procedure goes on with the next step. A silent trap skips failures without logging them.
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace flavo {
+
+// The current error, as the original's Err object held it while a handler ran.
+struct AktuellerFehler {
+    int32_t Nummer = 0;
+    std::string Beschreibung;
+    std::string Quelle;
+    int32_t Zeile = 0;  // number of the failing statement
+    void Clear() { *this = AktuellerFehler{}; }
+};
+AktuellerFehler& Err();
+
+// Makes the current error from an exception in flight (inside a catch block).
+void FehlerAusAusnahme(std::exception_ptr e, int32_t zeile);
+
+// The logger that traps call; the component's error log registers itself here.
+using Protokollierer = void (*)(const std::string& modul, const std::string& prozedur);
+void SetzeProtokollierer(Protokollierer p);
+Protokollierer AktuellerProtokollierer();
+
+class Falle {
+public:
+    enum class Art { Protokollieren, Still };
+
+    Falle(std::string modul, std::string prozedur, Art art = Art::Protokollieren)
+        : modul_(std::move(modul)), prozedur_(std::move(prozedur)), art_(art) {}
+
+    // Runs one numbered step; true when it succeeded.
+    template <class F>
+    bool operator()(int32_t zeile, F&& schritt) {
+        try {
+            std::forward<F>(schritt)();
+            return true;
+        } catch (...) {
+            Behandeln(std::current_exception(), zeile);
+            return false;
+        }
+    }
+
+    // The condition of an if-statement or the test of a loop: its value, or true when
+    // evaluating it failed (execution resumes with the first statement it guards).
+    template <class F>
+    bool Wenn(int32_t zeile, F&& bedingung) {
+        try {
+            return static_cast<bool>(std::forward<F>(bedingung)());
+        } catch (...) {
+            Behandeln(std::current_exception(), zeile);
+            return true;
+        }
+    }
+
+    // A step that yields a value: its value, or `sonst` when it failed.
+    template <class F, class T = std::invoke_result_t<F>>
+    T Wert(int32_t zeile, F&& ausdruck, T sonst = T{}) {
+        try {
+            return std::forward<F>(ausdruck)();
+        } catch (...) {
+            Behandeln(std::current_exception(), zeile);
+            return sonst;
+        }
+    }
+
+    const std::string& Modul() const { return modul_; }
+    const std::string& Prozedur() const { return prozedur_; }
+    // How many failures this trap has handled.
+    int Fehler() const { return fehler_; }
+
+private:
+    void Behandeln(std::exception_ptr e, int32_t zeile);
+
+    std::string modul_;
+    std::string prozedur_;
+    Art art_;
+    int fehler_ = 0;
+};
+
+}  // namespace flavo
