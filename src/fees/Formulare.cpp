@@ -1,0 +1,7 @@
+#include "fees/Formulare.h"
+
+namespace flavo::fees {
+
+void FormulareRegistrieren() {}
+
+}  // namespace flavo::fees
