@@ -73,6 +73,11 @@ Datum Heute() { return Datum{std::floor(Jetzt().Wert)}; }
 
 Datum TageAddieren(Datum d, int tage) { return Datum{d.Wert + tage}; }
 
+double Timer() {
+    Datum jetzt = Jetzt();
+    return (jetzt.Wert - std::floor(jetzt.Wert)) * 86400.0;
+}
+
 std::string FormatDatum(Datum d, const std::string& muster) {
     const Gebietsschema& g = Gebietsschema::Aktuell();
     DatumTeile t = Zerlegen(d);

@@ -22,6 +22,9 @@ void SetzeUhr(std::function<Datum()> uhr);  // an empty function restores the sy
 
 Datum TageAddieren(Datum d, int tage);
 
+// Seconds since midnight of the clock in force, as the language's timer gives them.
+double Timer();
+
 // The short date of the user locale ("16.12.2026" under German), with the time when there is one.
 std::string DatumText(Datum d);
 // Reads a date in the user locale's short form (day, month, year in the form's order).

@@ -115,6 +115,22 @@ bool TextAlsZahl(const std::string& text, double& out) {
     return true;
 }
 
+bool IsNumeric(const Variant& v) {
+    switch (v.Typ()) {
+        case VarTyp::Null:
+        case VarTyp::Object: return false;
+        case VarTyp::String: {
+            double d = 0;
+            try {
+                return TextAlsZahl(v.Text(), d);
+            } catch (const Laufzeitfehler&) {
+                return false;  // beyond the range of a double
+            }
+        }
+        default: return true;
+    }
+}
+
 double ZahlOderFehler(const Variant& v) {
     return std::visit(Besucher{[](std::monostate) { return 0.0; },
                                [](Variant::NullWert) -> double { throw Laufzeitfehler(fehler::NullVerwendung); },

@@ -86,6 +86,9 @@ ComPtr<IUnknown> CObj(const Variant& v);
 // Reads a text as a number under the user locale (the locale's decimal and thousands separators,
 // a sign, an exponent, blanks around); false when the text is no number.
 bool TextAlsZahl(const std::string& text, double& out);
+// True when CDbl would give a number: a number, Empty, Boolean, a date, or text the user
+// locale reads as a number. Never raises.
+bool IsNumeric(const Variant& v);
 
 // Rounding of the language's integer conversions: to the nearest whole number, halves to even.
 double RundenGerade(double x);
