@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "runtime/Datum.h"
+#include "runtime/Falle.h"
+#include "runtime/Gebietsschema.h"
+#include "runtime/Laufzeitfehler.h"
+#include "shared/Fehlerprotokoll.h"
+#include "testsupport.h"
+
+using namespace flavo;
+
+namespace {
+
+class Fehlerprotokoll : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::Deutsch();
+        SetzeUhr([] { return DatumAus(2008, 3, 3, 14, 5, 27); });
+        ordner_ = test::Scratch();
+        SetzeProtokollOrdner(ordner_);
+        FehlerprotokollEinrichten();
+        LetzterFehler = Flavo_Error{};
+    }
+    void TearDown() override {
+        SetzeUhr({});
+        SetzeProtokollOrdner({});
+        SetzeDaoFehlerDurchlauf(nullptr);
+        test::Deutsch();
+    }
+    std::string Log() const { return test::DateiLesen(ordner_ / "Brex.log"); }
+
+    std::filesystem::path ordner_;
+};
+
+const std::string TypenBlock =
+    "3.3.08 14:05   Error 13: \r\n"
+    "Typen unverträglich\r\n"
+    "Zeile: 400\r\n"
+    "Ort  : Rechnung.Show\r\n"
+    "User : , \r\n"
+    "\r\n";
+
+int daoDurchlaeufe = 0;
+
+}  // namespace
+
+TEST_F(Fehlerprotokoll, RegistersItselfWithTheTrapsWhenLoaded) {
+    SetzeProtokollierer(nullptr);
+    FehlerprotokollEinrichten();
+    EXPECT_NE(AktuellerProtokollierer(), nullptr);
+}
+
+TEST_F(Fehlerprotokoll, FailingStepWritesTheSixLineBlockByteForByte) {
+    Falle f{"Rechnung", "Show"};
+    bool weiter = false;
+    f(400, [] { throw Laufzeitfehler(fehler::Typen); });
+    f(101, [&] { weiter = true; });
+    EXPECT_TRUE(weiter);
+    EXPECT_EQ(Log(), TypenBlock);
+    EXPECT_EQ(LetzterFehler.Funktionsname, "RechnungShow");
+    EXPECT_EQ(LetzterFehler.strFehler, "Typen unverträglich");
+    EXPECT_EQ(LetzterFehler.strModul, "Rechnung");
+    EXPECT_EQ(LetzterFehler.strFunktion, "Show");
+    EXPECT_EQ(LetzterFehler.strNr, "13");
+    EXPECT_EQ(LetzterFehler.Hinweis, 400);
+    EXPECT_EQ(Err().Nummer, 0);  // the trap resumes with a cleared error
+}
+
+TEST_F(Fehlerprotokoll, DateAndTimeUseTheLocaleSeparatorsAndDescriptionsKeepTheirLineBreaks) {
+    Gebietsschema g = Gebietsschema::Englisch();
+    g.ZeitTrenner = ".";
+    Gebietsschema::Setze(g);
+    SetzeUhr([] { return DatumAus(2026, 12, 16, 9, 7, 0); });
+    Falle f{"GebührenTabelle", "SummeBilden"};
+    f(130, [] { throw Laufzeitfehler(fehler::AutomatisierungsFehler); });
+    EXPECT_EQ(Log(),
+              "16/12/26 09.07   Error -2147467259: \r\nAutomatisierungsfehler\r\nUnbekannter Fehler\r\n"
+              "Zeile: 130\r\nOrt  : GebührenTabelle.SummeBilden\r\nUser : , \r\n\r\n");
+}
+
+TEST_F(Fehlerprotokoll, TwoFailuresInOneProcedureWriteTwoBlocksAndKeepTheFirstRecord) {
+    Falle f{"Rechnung", "Show"};
+    f(400, [] { throw Laufzeitfehler(fehler::Typen); });
+    f(101, [] { throw Laufzeitfehler(fehler::ObjektNichtFestgelegt); });
+    EXPECT_EQ(Log(), TypenBlock +
+                         "3.3.08 14:05   Error 91: \r\n"
+                         "Objektvariable oder With-Blockvariable nicht festgelegt\r\n"
+                         "Zeile: 101\r\nOrt  : Rechnung.Show\r\nUser : , \r\n\r\n");
+    EXPECT_EQ(LetzterFehler.strNr, "13");
+    EXPECT_EQ(LetzterFehler.Hinweis, 400);
+
+    // A failure in another procedure replaces the record.
+    Falle g{"Funktionen", "CVal"};
+    g(160, [] { throw Laufzeitfehler(fehler::Typen); });
+    EXPECT_EQ(LetzterFehler.Funktionsname, "FunktionenCVal");
+    EXPECT_EQ(LetzterFehler.Hinweis, 160);
+}
+
+TEST_F(Fehlerprotokoll, UnwritableLogLeavesNoTraceAndTheProcedureGoesOn) {
+    // Where the file cannot be opened: a folder that does not exist, and a log name taken by a folder.
+    const std::filesystem::path orte[] = {ordner_ / "fehlt" / "auch", ordner_ / "belegt"};
+    std::filesystem::create_directories(ordner_ / "belegt" / "Brex.log");
+    for (const auto& ort : orte) {
+        SetzeProtokollOrdner(ort);
+        LetzterFehler = Flavo_Error{};
+        Falle f{"Rechnung", "Show"};
+        int schritte = 0;
+        f(400, [] { throw Laufzeitfehler(fehler::Typen); });
+        f(101, [&] { ++schritte; });
+        EXPECT_EQ(schritte, 1);
+        EXPECT_EQ(LetzterFehler.strNr, "13");  // the record is still kept
+    }
+    EXPECT_FALSE(std::filesystem::exists(ordner_ / "fehlt"));
+    EXPECT_TRUE(std::filesystem::is_empty(ordner_ / "belegt" / "Brex.log"));
+}
+
+TEST_F(Fehlerprotokoll, ReadOnlyFolderLeavesNoTrace) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    std::filesystem::permissions(ordner_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Falle f{"Rechnung", "Show"};
+    f(400, [] { throw Laufzeitfehler(fehler::Typen); });
+    std::filesystem::permissions(ordner_, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::is_empty(ordner_));
+}
+
+TEST_F(Fehlerprotokoll, Error3146WalksTheDatabaseErrorsAndLogsOnlyItsOwnText) {
+    daoDurchlaeufe = 0;
+    SetzeDaoFehlerDurchlauf([] {
+        ++daoDurchlaeufe;
+        throw Laufzeitfehler(fehler::Index);  // a failing walk stays silent
+    });
+    Falle f{"GebührenTabelle", "SummeBilden"};
+    f(300, [] { throw Laufzeitfehler(3146, "ODBC-Aufruf fehlgeschlagen."); });
+    f(310, [] { throw Laufzeitfehler(fehler::Typen); });
+    EXPECT_EQ(daoDurchlaeufe, 1);
+    std::string log = Log();
+    EXPECT_EQ(log.substr(0, log.find("Zeile")), "3.3.08 14:05   Error 3146: \r\nODBC-Aufruf fehlgeschlagen.\r\n");
+    EXPECT_NE(log.find("Error 13: "), std::string::npos);
+}
+
+TEST_F(Fehlerprotokoll, DirectCallReadsTheCurrentErrorAndReturnsFive) {
+    Err().Nummer = 3021;
+    Err().Beschreibung = "Kein aktueller Datensatz.";
+    Err().Zeile = 0;
+    EXPECT_EQ(FehlerProtokollieren("WB_WordAuto", "TabelleErmitteln"), "5");
+    EXPECT_EQ(Err().Nummer, 3021);  // the current error is left as it was
+    Err().Clear();
+    EXPECT_EQ(Log(),
+              "3.3.08 14:05   Error 3021: \r\nKein aktueller Datensatz.\r\nZeile: 0\r\n"
+              "Ort  : WB_WordAuto.TabelleErmitteln\r\nUser : , \r\n\r\n");
+}
+
+TEST(FehlerprotokollOrt, DefaultsToTheFolderOfTheLibraries) {
+    SetzeProtokollOrdner({});
+    EXPECT_EQ(std::filesystem::canonical(ProtokollDatei().parent_path()),
+              std::filesystem::canonical(test::BuildDir() / "lib"));
+    EXPECT_EQ(ProtokollDatei().filename(), "Brex.log");
+}
