@@ -1,0 +1,118 @@
+#pragma once
+// The conventions of the job's Word document, shared by every part of the component that writes
+// or reads it: the fee forms write their tables and have them marked, the invoice module reads
+// every table's amounts and rebuilds the sum table. The component keeps no record of its own;
+// it finds everything again through comments with fixed texts (markers) and cell positions.
+//
+// Every function here raises the document layer's failures (Laufzeitfehler) to its caller, which
+// traps them with its own statement numbers; only Einfügestelle traps step by step, through the
+// caller's Falle.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "runtime/Com.h"
+
+namespace flavo {
+class Falle;
+}
+namespace flavo::word {
+class Document;
+class Table;
+class Range;
+class Comment;
+}  // namespace flavo::word
+
+namespace flavo::Abrechnungsdokument {
+
+// Marker comments: a comment is a marker when its whole text equals the name exactly.
+// The fee tables' markers (on cell (1,5)), written by BookmarkSetzen:
+inline const std::string MarkeFlurstückszerlegung = "Flavo_HX_02_1";
+inline const std::string MarkeEinsichtnahme = "Flavo_HX_02_1_Ein";
+inline const std::string MarkeGebäudeaufnahme = "Flavo_HX_02_2";
+inline const std::string MarkeVermessung = "Flavo_HX_02_3";
+inline const std::string MarkeGrenzfeststellung = "Flavo_HX_02_4";
+// Another component's fee tables: the continued search stops there.
+inline const std::string MarkeFremdeKosten = "RE_HOAI_Kosten";
+// The sum table, on its cell (1,1).
+inline const std::string MarkeSumme = "RE_Summe";
+// The template's insertion point for new tables.
+inline const std::string MarkeStart = "wynStart";
+// The template's total places.
+inline const std::string PlatzGesamt = "wynGesamt";
+inline const std::string PlatzNetto = "wynNetto";
+inline const std::string PlatzMwSt = "wynMwSt";
+inline const std::string PlatzBrutto = "wynBrutto";
+inline const std::string PlatzAuslagen = "wynAuslagen";
+// The payment-term text box (Shape.Name).
+inline const std::string FormZahlungsziel = "Zahlungsziel";
+
+// Column 5 of a table holds the row's amount.
+inline constexpr int32_t Betragsspalte = 5;
+// Cell (1,2) of the sum table; a table whose cell (1,2) reads exactly this is never summed.
+inline const std::string SummenKennung = "Summe";
+
+// Exact, case-sensitive comparison of the whole comment text with the whole name; no trimming.
+inline bool IstMarke(const std::string& kommentarText, const std::string& name) {
+    return kommentarText == name;
+}
+
+// The text of a comment (Comment.Range.Text).
+std::string KommentarText(word::Comment& kommentar);
+
+// The text of the table's first comment in document order (the table's owner); none for a
+// table without comments.
+std::optional<std::string> Besitzer(word::Table& tabelle);
+
+// True when the table's first comment is the marker `marke`. A marker behind another first
+// comment (a reader's comment in a header cell before cell (1,5)) does not count.
+bool GehörtZu(word::Table& tabelle, const std::string& marke);
+
+// How many comments of the whole document carry the text `marke`, wherever they stand (a second
+// marker in one table and a marker outside any table count too). A 16-bit count: raises 6
+// (overflow) beyond 32767.
+int16_t MarkenZählen(word::Document& doc, const std::string& marke);
+
+// A cell's text as Range.Text gives it, without its last two characters (the end-of-cell mark:
+// carriage return and character 7). Raises 5 for a text shorter than two characters.
+std::string OhneZellende(const std::string& zellText);
+
+// The text of cell (zeile, 5) without the end-of-cell mark and with every carriage return
+// removed; none when the remainder was empty (the row has no amount). Raises the layer's
+// failure when the cell does not exist.
+std::optional<std::string> BetragText(word::Table& tabelle, int32_t zeile);
+
+// CVal of BetragText: a formatted amount followed by " €" or a blank gives its number, a header
+// text gives 0; none for an empty cell.
+std::optional<double> Betrag(word::Table& tabelle, int32_t zeile);
+
+// The VAT percent of row `zeile`: CVal of the text of the first comment in cell (zeile, 5), or
+// `standardSatz` when the cell has no comment. 0 or less marks the row as free of VAT.
+double Steuersatz(word::Table& tabelle, int32_t zeile, double standardSatz);
+
+// True when cell (1,2) reads exactly "Summe" (its text without the end-of-cell mark). Raises
+// the layer's failure when the cell cannot be read; the sum pass then sums the table.
+bool IstSummentabelle(word::Table& tabelle);
+
+// True when any comment anchored in the table has exactly the text `marke` (the removal of old
+// sum tables looks at every comment of the table, not only the first).
+bool TrägtMarke(word::Table& tabelle, const std::string& marke);
+
+// Where a new table goes.
+enum class Platzierung {
+    // The fee forms: every "wynStart" comment, in collection order, gets its paragraph; the
+    // place before the last one is used.
+    Gebührentabelle,
+    // The sum table: the first "wynStart" comment only.
+    Summentabelle,
+};
+
+// The insertion point for a new table: for each "wynStart" comment (see Platzierung) its anchor
+// collapsed to its start, moved back by one word, a paragraph inserted before it and collapsed
+// to its start; without such a comment the end of the document's main text after a new
+// paragraph. Each Word call runs as one step of `falle` under statement number `zeile`, so a
+// failing call is logged for the caller's procedure and the rest goes on. Empty only when every
+// way of reaching a place failed.
+ComPtr<word::Range> Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile);
+
+}  // namespace flavo::Abrechnungsdokument
