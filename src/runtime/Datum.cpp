@@ -123,14 +123,21 @@ std::string FormatDatum(Datum d, const std::string& muster) {
 
 std::string DatumText(Datum d) {
     const Gebietsschema& g = Gebietsschema::Aktuell();
-    std::string form;
-    for (char c : g.KurzDatum) form += (c == 'M') ? 'm' : c;
     // The separator in the short form is the locale's own; write it through "/".
     std::string muster;
-    for (char c : form) muster += (c == 'd' || c == 'm' || c == 'y') ? std::string(1, c) : std::string("/");
-    std::string text = FormatDatum(d, muster);
-    DatumTeile t = Zerlegen(d);
-    if (t.Stunde || t.Minute || t.Sekunde) text += " " + FormatDatum(d, "hh:nn:ss");
+    for (char c : g.KurzDatum) {
+        if (c == 'M') muster += 'm';
+        else if (c == 'd' || c == 'y') muster += c;
+        else muster += '/';
+    }
+    // As the language writes a date: the day without a time of day, a time of day alone
+    // without the day 30.12.1899, and both when both are there.
+    double ganz = std::floor(d.Wert);
+    bool mitTag = ganz != 0;
+    bool mitZeit = d.Wert != ganz || !mitTag;
+    std::string text;
+    if (mitTag) text = FormatDatum(d, muster);
+    if (mitZeit) text += (mitTag ? " " : "") + FormatDatum(d, "hh:nn:ss");
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/Format.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,6 +66,7 @@ std::string Format(double wert, const std::string& muster) {
     else if (muster == "0") gruppen = false, nachkomma = 0;
     else throw Laufzeitfehler(fehler::UngueltigerAufruf);
 
+    if (!std::isfinite(wert)) throw Laufzeitfehler(fehler::Ueberlauf);
     const Gebietsschema& g = Gebietsschema::Aktuell();
     std::string ganz, bruch;
     Runden(wert, nachkomma, ganz, bruch);

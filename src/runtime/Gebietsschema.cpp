@@ -63,33 +63,43 @@ std::string ErsterTrenner(const std::string& form) {
 Gebietsschema Gebietsschema::AusProzess() {
     std::string zahl = KategorieName("LC_NUMERIC");
     std::string zeit = KategorieName("LC_TIME");
-    auto sprache = [](const std::string& n) { return n.substr(0, 2); };
-    // Without a usable locale the Parts' examples assume German.
-    Gebietsschema g = (sprache(zahl) == "en") ? Englisch() : Deutsch();
-    if (zahl.empty() || zahl == "C" || zahl == "POSIX") g = Deutsch();
+    // "C", "C.UTF-8" and "POSIX" carry no regional settings; then the German ones hold, which
+    // the component's number text is made for.
+    auto brauchbar = [](const std::string& n) {
+        return !n.empty() && n != "POSIX" && n != "C" && n.rfind("C.", 0) != 0;
+    };
+    auto englisch = [](const std::string& n) { return n.rfind("en", 0) == 0; };
 
-    if (!zahl.empty() && zahl != "C" && zahl != "POSIX") {
+    Gebietsschema g = Deutsch();
+    if (brauchbar(zahl)) {
+        Gebietsschema z = englisch(zahl) ? Englisch() : Deutsch();
+        g.Dezimal = z.Dezimal;
+        g.Tausender = z.Tausender;
         if (locale_t l = newlocale(LC_NUMERIC_MASK, zahl.c_str(), locale_t(0))) {
             std::string d = nl_langinfo_l(RADIXCHAR, l);
             std::string t = nl_langinfo_l(THOUSEP, l);
-            if (!d.empty()) g.Dezimal = d;
-            if (!t.empty() && t != d) g.Tausender = t;
             freelocale(l);
+            if (!d.empty()) g.Dezimal = d;
+            if (!t.empty()) g.Tausender = t;
         }
+        // A locale without a grouping character still needs one that differs from the decimal one.
+        if (g.Tausender == g.Dezimal) g.Tausender = (g.Dezimal == ",") ? "." : ",";
     }
-    if (!zeit.empty() && zeit != "C" && zeit != "POSIX") {
-        Gebietsschema z = (sprache(zeit) == "en") ? Englisch() : Deutsch();
+    if (brauchbar(zeit)) {
+        Gebietsschema z = englisch(zeit) ? Englisch() : Deutsch();
         g.DatumTrenner = z.DatumTrenner;
+        g.ZeitTrenner = z.ZeitTrenner;
         g.KurzDatum = z.KurzDatum;
         g.Wahr = z.Wahr;
         g.Falsch = z.Falsch;
         if (locale_t l = newlocale(LC_TIME_MASK, zeit.c_str(), locale_t(0))) {
             std::string form = KurzformAusC(nl_langinfo_l(D_FMT, l));
-            if (!form.empty()) {
+            freelocale(l);
+            if (form.find('d') != std::string::npos && form.find('M') != std::string::npos &&
+                form.find('y') != std::string::npos) {
                 g.KurzDatum = form;
                 g.DatumTrenner = ErsterTrenner(form);
             }
-            freelocale(l);
         }
     }
     return g;

@@ -228,8 +228,10 @@ Datum CDate(const Variant& v) {
     if (v.IstText()) {
         Datum d;
         if (DatumLesen(v.Text(), d)) return d;
+        // Text with the date separator is a date or nothing, never a grouped number.
+        const std::string& trenner = Gebietsschema::Aktuell().DatumTrenner;
         double z = 0;
-        if (TextAlsZahl(v.Text(), z)) return Datum{z};
+        if (v.Text().find(trenner) == std::string::npos && TextAlsZahl(v.Text(), z)) return Datum{z};
         throw Laufzeitfehler(fehler::Typen);
     }
     return Datum{ZahlOderFehler(v)};

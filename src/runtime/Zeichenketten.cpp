@@ -101,7 +101,7 @@ int32_t InStr(int32_t start, const std::string& s, const std::string& suche) {
     if (start < 1) throw Laufzeitfehler(fehler::UngueltigerAufruf);
     std::u16string u = Utf16(s), f = Utf16(suche);
     size_t a = static_cast<size_t>(start - 1);
-    if (a > u.size()) return 0;
+    if (u.empty() || a > u.size()) return 0;
     if (f.empty()) return start;
     size_t p = u.find(f, a);
     return p == std::u16string::npos ? 0 : static_cast<int32_t>(p + 1);
