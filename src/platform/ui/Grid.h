@@ -1,0 +1,112 @@
+#pragma once
+// The grid of the fee forms: rows of text cells under column headers, edited in place.
+//
+// Rows and columns count from 1; the column headers are column properties, not a row. `Row` is
+// -1 when no row is current. Every cell holds text: a number handed to a cell becomes the user
+// locale's number text (ZahlText), as the original grid turned numbers into text.
+//
+// Settled behaviour:
+// - InsertRow(r) inserts an empty row after row r (at 1 in an empty grid, at the top for r < 1)
+//   and makes it current, so inserting at the last row appends.
+// - CellIsDirty fires after an edit by the user has been committed and changed the cell's text,
+//   never for Text or CellText set by code. EndEdit commits a pending edit synchronously: it has
+//   fired CellIsDirty when it returns. Every call that moves the current cell or changes the rows
+//   commits a pending edit first.
+// - KeyDown fires before the grid handles a key (also while a cell is being edited); a handler
+//   that sets KeyCode to 0 keeps the key from the grid.
+// - RowChanged and ColChanged fire for moves by the user (keys, mouse), before the current cell
+//   moves: during the event, Row and Col still name the cell that is left. CellEntered fires
+//   after such a move, with the new cell. Moves made by code (Row, Col, SelectRow, InsertRow,
+//   DeleteRow) fire none of them.
+// - The selected rows are the rows with a selected cell, in ascending order.
+//
+// Failures raise Laufzeitfehler 9 for a row or column outside the grid, 380 for an invalid value.
+#include <QTableWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/Steuerelemente.h"
+#include "runtime/Variant.h"
+
+namespace flavo::ui {
+
+class Grid : public QTableWidget, public Steuerelement {
+public:
+    Grid(QWidget* parent, const std::string& name, int16_t index = -1);
+    ~Grid() override;
+
+    int32_t Rows() const;
+    void Rows(int32_t n);  // keeps the cells of the rows that stay; new rows are empty
+    int32_t Cols() const;
+    void Cols(int32_t n);
+    int32_t Row() const;   // -1 when no row is current
+    void Row(int32_t r);
+    int32_t Col() const;   // -1 when no column is current
+    void Col(int32_t c);
+
+    std::string Text() const;  // the current cell
+    void Text(const Variant& wert);
+    std::string CellText(int32_t row, int32_t col) const;
+    void CellText(int32_t row, int32_t col, const Variant& wert);
+
+    std::string ColHeader(int32_t col) const;
+    void ColHeader(int32_t col, const std::string& text);
+    int32_t ColWidth(int32_t col) const;  // twips
+    void ColWidth(int32_t col, int32_t twips);
+    int16_t ColAlignment(int32_t col) const;  // 0 left, 1 right, 2 centre
+    void ColAlignment(int32_t col, int16_t ausrichtung);
+    bool ColEditable(int32_t col) const;
+    void ColEditable(int32_t col, bool an);
+    int32_t RowHeight(int32_t row) const;  // twips
+    void RowHeight(int32_t row, int32_t twips);
+    // Edges of a column / row in twips relative to the grid's own top-left corner.
+    int32_t ColLeft(int32_t col) const;
+    int32_t RowTop(int32_t row) const;
+
+    void InsertRow(int32_t row);
+    void DeleteRow(int32_t row);
+    int32_t SelectedCount() const;
+    int32_t SelectedRow(int32_t i) const;  // i from 1 to SelectedCount
+    void SelectRow(int32_t row);           // selects the row and makes it current
+    void EndEdit();
+    int16_t EditMode() const;   // 1 while a cell is edited
+    void EditMode(int16_t m);   // 1 opens the current cell for editing, 0 commits and closes
+
+    // Events.
+    std::function<void(int16_t& flag)> CellIsDirty;
+    std::function<void(int16_t& KeyCode, int16_t& Shift)> KeyDown;
+    std::function<void(int32_t row)> RowChanged;
+    std::function<void(int32_t col)> ColChanged;
+    std::function<void(int32_t row, int32_t col)> CellEntered;
+
+    // KeyDown with the given key; true when the handler swallowed it. Called by the key routing.
+    bool TasteVorab(int16_t& KeyCode, int16_t& Shift);
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void commitData(QWidget* editor) override;
+
+private:
+    class Auswahl;
+    class Delegat;
+    friend class Auswahl;
+    friend class Delegat;
+    QTableWidgetItem* Zelle(int32_t row, int32_t col) const;  // 9 outside the grid
+    void PrüfeZeile(int32_t row) const;
+    void PrüfeSpalte(int32_t col) const;
+    void Bewegen(int32_t row, int32_t col);  // by code: no events
+    // From the selection model: a move by the user is about to happen.
+    void VorBewegung(const QModelIndex& neu);
+    void NachBewegung(const QModelIndex& neu);
+    QWidget* OffenerEditor() const;
+
+    Auswahl* auswahl_ = nullptr;
+    int programm_ = 0;  // >0 while code moves the cursor
+    bool änderung_ = false;  // the editor's text differs from the cell's at commit
+    std::vector<int16_t> ausrichtung_;
+    std::vector<bool> editierbar_;
+};
+
+}  // namespace flavo::ui

@@ -1,0 +1,216 @@
+#pragma once
+// The controls the forms place: label, button, check box, option button, frame, masked edit box
+// and combo box. Each is the Qt widget itself with the original's names on top, placed at twip
+// coordinates inside its container (the form or a frame), and raises its events through the
+// boundary of Ereignis.h with its own name ("cmdEnde_Click", "optTabelle_Click").
+//
+//   ui::CommandButton cmdEnde{this, "cmdEnde"};
+//   cmdEnde.Move(2400, 3240, 1335, 375);
+//   cmdEnde.Caption("&OK");
+//   cmdEnde.Click = [this] { cmdEnde_Click(); };
+//
+// A control is a member of its form, declared after everything it is placed in.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/Laufzeitfehler.h"
+
+namespace flavo::ui {
+
+// What every control shares: name (and index in a control array), twip placement, visibility,
+// enabling, focus and the focus events.
+class Steuerelement {
+public:
+    std::string Name() const;
+    int16_t Index() const { return index_; }  // -1 outside a control array
+
+    float Left() const;
+    void Left(float twips);
+    float Top() const;
+    void Top(float twips);
+    float Width() const;
+    void Width(float twips);
+    float Height() const;
+    void Height(float twips);
+    void Move(float left, float top, float width, float height);
+    bool Visible() const;
+    void Visible(bool an);
+    bool Enabled() const;
+    void Enabled(bool an);
+    void SetFocus();
+    void TabIndex(int16_t n);  // order of the focus chain among the form's controls
+    int16_t TabIndex() const { return tabIndex_; }
+
+    std::function<void()> GotFocus;
+    std::function<void()> LostFocus;
+
+    QWidget* Widget() const { return widget_; }
+
+protected:
+    Steuerelement(QWidget* widget, const std::string& name, int16_t index);
+    virtual ~Steuerelement() = default;
+    // Event name → handler through the boundary, with this control's name.
+    void Auslösen(const char* ereignis, const std::function<void()>& handler) const;
+    void FokusRein(Qt::FocusReason grund);
+    void FokusRaus(Qt::FocusReason grund);
+
+private:
+    QWidget* widget_;
+    int16_t index_;
+    int16_t tabIndex_ = 0;
+};
+
+// Sets the font of a widget as the Parts give it: name, size in points, bold.
+void Schrift(QWidget* w, const std::string& name, double punkte, bool fett);
+// The back colour (RGB value) of a widget.
+void Hintergrund(QWidget* w, uint32_t rgb);
+
+class Label : public QLabel, public Steuerelement {
+public:
+    Label(QWidget* parent, const std::string& name, int16_t index = -1);
+    std::string Caption() const;
+    void Caption(const std::string& text);  // shown as it is ("&" is no access key here)
+    void Font(const std::string& name, double punkte, bool fett) { Schrift(this, name, punkte, fett); }
+    void FontBold(bool fett);
+    void FontSize(double punkte);
+    void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+};
+
+class CommandButton : public QPushButton, public Steuerelement {
+public:
+    CommandButton(QWidget* parent, const std::string& name, int16_t index = -1);
+    std::string Caption() const;
+    void Caption(const std::string& text);  // "&" marks the access key (Alt + letter)
+    void Picture(const QPixmap& bild);
+    std::function<void()> Click;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+class CheckBox : public QCheckBox, public Steuerelement {
+public:
+    CheckBox(QWidget* parent, const std::string& name, int16_t index = -1);
+    std::string Caption() const;
+    void Caption(const std::string& text);
+    int16_t Value() const;      // 0 cleared, 1 set
+    void Value(int16_t wert);   // 0 or 1; others raise 380
+    void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+    std::function<void()> Click;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+// Option buttons in one container form a group: choosing one clears the others. One that is not
+// Enabled cannot be chosen by the user, but keeps its value.
+class OptionButton : public QRadioButton, public Steuerelement {
+public:
+    OptionButton(QWidget* parent, const std::string& name, int16_t index = -1);
+    std::string Caption() const;
+    void Caption(const std::string& text);
+    bool Value() const;
+    void Value(bool gewählt);  // true clears the others of the group
+    void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+    std::function<void()> Click;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+// A frame with a caption; controls created with it as parent are placed inside it, their
+// coordinates relative to the frame.
+class Frame : public QGroupBox, public Steuerelement {
+public:
+    Frame(QWidget* parent, const std::string& name, int16_t index = -1);
+    std::string Caption() const;
+    void Caption(const std::string& text);
+    void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+};
+
+// A masked edit box: each "#" of the mask is a digit position, shown as the prompt character
+// while empty; Text is the whole text, prompt characters of unfilled positions included.
+class MaskEdBox : public QLineEdit, public Steuerelement {
+public:
+    MaskEdBox(QWidget* parent, const std::string& name, int16_t index = -1);
+    std::string Mask() const { return maske_; }
+    void Mask(const std::string& maske);
+    void PromptChar(const std::string& zeichen);  // one character; default "_"
+    void MaxLength(int16_t n);
+    std::string Text() const;
+    void Text(const std::string& text);
+    int32_t SelStart() const;
+    void SelStart(int32_t n);
+    int32_t SelLength() const;
+    void SelLength(int32_t n);  // beyond the text's end selects up to the end
+    // Fires for every change of the text, by the user or by code.
+    std::function<void()> Change;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void MaskeAnwenden();
+    std::string maske_;
+    QChar prompt_ = QLatin1Char('_');
+};
+
+class ComboBox : public QComboBox, public Steuerelement {
+public:
+    ComboBox(QWidget* parent, const std::string& name, int16_t index = -1);
+    void Style(int16_t stil);  // 0 list with an editable text (default), 2 list only
+    void Clear();
+    void AddItem(const std::string& text);
+    int32_t ListCount() const;
+    std::string List(int32_t i) const;   // 0-based; 381 beyond the list
+    int32_t ListIndex() const;           // -1 when the text is no item of the list
+    void ListIndex(int32_t i);           // -1 clears the choice; beyond the list 380
+    std::string Text() const;
+    void Text(const std::string& text);
+    std::function<void()> Click;         // the user chose an item of the list
+    std::function<void()> Change;        // the user edited the text
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+// A control array: optTabelle(0) .. optTabelle(4). Elements are made once with their index;
+// an index without element raises 340, as the original's control arrays did.
+template <class T>
+class Steuerelementfeld {
+public:
+    Steuerelementfeld(QWidget* parent, const std::string& name, int16_t anzahl, int16_t erster = 0) : erster_(erster) {
+        for (int16_t i = 0; i < anzahl; ++i)
+            elemente_.push_back(std::make_unique<T>(parent, name, static_cast<int16_t>(erster + i)));
+    }
+    T& operator()(int32_t index) const {
+        if (index < erster_ || index - erster_ >= static_cast<int32_t>(elemente_.size()))
+            throw Laufzeitfehler(340, "Steuerelementfeld-Element '" + std::to_string(index) + "' existiert nicht");
+        return *elemente_[static_cast<size_t>(index - erster_)];
+    }
+    int16_t Count() const { return static_cast<int16_t>(elemente_.size()); }
+    int16_t LBound() const { return erster_; }
+    int16_t UBound() const { return static_cast<int16_t>(erster_ + Count() - 1); }
+
+private:
+    int16_t erster_;
+    std::vector<std::unique_ptr<T>> elemente_;
+};
+
+}  // namespace flavo::ui
