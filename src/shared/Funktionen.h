@@ -3,6 +3,7 @@
 // grids and the Word tables, the lenient reader that reads it back, the cent rounding, and the
 // Null-safe reads of database fields. Every function traps its own failures under the module
 // text "Funktionen" and returns what it holds at that moment.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,21 @@ Variant BoolDatensatzLesen(const std::function<Variant()>& Feld);
 // As BoolDatensatzLesen, and also 0 for a value equal to empty text.
 Variant ZahlDatensatzLesen(const Variant& Feld);
 Variant ZahlDatensatzLesen(const std::function<Variant()>& Feld);
+
+// A database field, or anything else whose Value() yields the value:
+//   ZahlDatensatzLesen(rs->Fields("AbschlagProzent"))
+template <class F>
+concept FeldMitWert = requires(const F& f) {
+    { f.Value() } -> std::convertible_to<Variant>;
+};
+template <FeldMitWert F>
+Variant BoolDatensatzLesen(const F& Feld) {
+    return BoolDatensatzLesen(std::function<Variant()>([&Feld] { return Variant(Feld.Value()); }));
+}
+template <FeldMitWert F>
+Variant ZahlDatensatzLesen(const F& Feld) {
+    return ZahlDatensatzLesen(std::function<Variant()>([&Feld] { return Variant(Feld.Value()); }));
+}
 
 // Reads the system timer and ends; it has no effect.
 void Zeitdifferenz(const std::string& Text);

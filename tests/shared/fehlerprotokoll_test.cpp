@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -46,6 +47,16 @@ const std::string TypenBlock =
     "\r\n";
 
 int daoDurchlaeufe = 0;
+
+// Fails a step without the superuser's rights; exits 0 when the procedure went on.
+[[noreturn]] void FehlschlagOhneRechte() {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(2);
+    Falle f{"Rechnung", "Show"};
+    bool weiter = false;
+    f(400, [] { throw Laufzeitfehler(fehler::Typen); });
+    f(101, [&] { weiter = true; });
+    std::_Exit(weiter && LetzterFehler.strNr == "13" ? 0 : 1);
+}
 
 }  // namespace
 
@@ -120,12 +131,13 @@ TEST_F(Fehlerprotokoll, UnwritableLogLeavesNoTraceAndTheProcedureGoesOn) {
 }
 
 TEST_F(Fehlerprotokoll, ReadOnlyFolderLeavesNoTrace) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    std::filesystem::permissions(ordner_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    Falle f{"Rechnung", "Show"};
-    f(400, [] { throw Laufzeitfehler(fehler::Typen); });
-    std::filesystem::permissions(ordner_, std::filesystem::perms::owner_all);
-    EXPECT_TRUE(std::filesystem::is_empty(ordner_));
+    namespace fs = std::filesystem;
+    fs::permissions(ordner_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // In a child process, which gives up the superuser's rights so that the permissions bind.
+    EXPECT_EXIT(FehlschlagOhneRechte(), ::testing::ExitedWithCode(0), "");
+    fs::permissions(ordner_, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(ordner_));
 }
 
 TEST_F(Fehlerprotokoll, Error3146WalksTheDatabaseErrorsAndLogsOnlyItsOwnText) {

@@ -156,3 +156,20 @@ TEST(DatensatzLesen, FailingReadIsLoggedAndGivesZero) {
     EXPECT_EQ(m.orte, (std::vector<std::string>{"Funktionen.ZahlDatensatzLesen", "Funktionen.BoolDatensatzLesen"}));
     EXPECT_EQ(ZahlDatensatzLesen([] { return Variant(int32_t{160}); }), Variant(int32_t{160}));
 }
+
+TEST(DatensatzLesen, TakesAFieldWithItsValue) {
+    struct Feld {
+        Variant wert;
+        bool ohneDatensatz = false;
+        Variant Value() const {
+            if (ohneDatensatz) throw Laufzeitfehler(3021, "Kein aktueller Datensatz.");
+            return wert;
+        }
+    };
+    Mitschrift m;
+    EXPECT_EQ(ZahlDatensatzLesen(Feld{Variant(""), false}), Variant(int16_t{0}));
+    EXPECT_EQ(ZahlDatensatzLesen(Feld{Variant(165.0), false}), Variant(165.0));
+    EXPECT_EQ(BoolDatensatzLesen(Feld{Variant::Null(), false}), Variant(int16_t{0}));
+    EXPECT_EQ(BoolDatensatzLesen(Feld{Variant(true), true}), Variant(int16_t{0}));
+    EXPECT_EQ(m.orte, std::vector<std::string>{"Funktionen.BoolDatensatzLesen"});
+}
