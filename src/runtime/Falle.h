@@ -66,9 +66,9 @@ public:
         }
     }
 
-    // A step that yields a value: its value, or `sonst` when it failed.
-    template <class F, class T = std::invoke_result_t<F>>
-    T Wert(int32_t zeile, F&& ausdruck, T sonst = T{}) {
+    // A step that yields a value: its value (a copy, never a reference), or `sonst` when it failed.
+    template <class F, class T = std::remove_cvref_t<std::invoke_result_t<F>>>
+    T Wert(int32_t zeile, F&& ausdruck, std::type_identity_t<T> sonst = T{}) {
         try {
             return std::forward<F>(ausdruck)();
         } catch (...) {

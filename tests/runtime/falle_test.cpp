@@ -108,7 +108,10 @@ TEST_F(FalleTest, ValueStepReturnsTheFallbackWhenItFails) {
     EXPECT_EQ(f.Wert(120, []() -> double { throw Laufzeitfehler(fehler::Typen); }), 0.0);
     EXPECT_EQ(f.Wert(130, []() -> std::string { throw Laufzeitfehler(fehler::Typen); }), "");
     EXPECT_EQ(f.Wert(140, []() -> int { throw Laufzeitfehler(fehler::Ueberlauf); }, -1), -1);
-    EXPECT_EQ(eintraege.size(), 3u);
+    const std::string text = "Flurstück";
+    EXPECT_EQ(f.Wert(150, [&]() -> const std::string& { return text; }), "Flurstück");
+    EXPECT_EQ(f.Wert(160, []() -> const std::string& { throw Laufzeitfehler(fehler::Typen); }, "sonst"), "sonst");
+    EXPECT_EQ(eintraege.size(), 4u);
 }
 
 TEST_F(FalleTest, ForeignExceptionsGetNumbersAndAThrowingLoggerIsSilent) {
