@@ -1,0 +1,324 @@
+#include "fees/rahmen/Gebuehrenformular.h"
+
+#include "document/Abrechnungsdokument.h"
+#include "document/G_modSumme.h"
+#include "document/WB_WordAuto.h"
+#include "platform/ui/Grundlagen.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/System.h"
+#include "runtime/Arithmetik.h"
+#include "runtime/Format.h"
+#include "runtime/Laufzeitfehler.h"
+#include "runtime/Variant.h"
+#include "runtime/Zeichenketten.h"
+#include "shared/Funktionen.h"
+#include "shared/G_Funktionen.h"
+
+#ifndef FLAVO_REVISION
+#define FLAVO_REVISION 0
+#endif
+
+namespace flavo::fees {
+
+namespace {
+constexpr int32_t Zeilenhöhe = 300;
+constexpr int32_t MdiKindMitRand = ui::WS_EX_MDICHILD | ui::WS_EX_WINDOWEDGE;  // 0x140
+}  // namespace
+
+double Anteilsregel(double gebühr, int16_t anteil) {
+    if (anteil == 333) return gebühr / 3;
+    if (anteil == 666) return gebühr * 2 / 3;
+    return gebühr / 1000 * anteil;
+}
+
+double Anteilsregel(double gebühr, int16_t anteil, double bezug) {
+    if (bezug == 1000) return Anteilsregel(gebühr, anteil);
+    return Teilen(gebühr, bezug) * anteil;
+}
+
+std::string Revision() { return std::to_string(FLAVO_REVISION); }
+
+Gebührenformular::Gebührenformular(Formularmerkmale merkmale)
+    : ui::Form(merkmale.Name),
+      m_(std::move(merkmale)),
+      Label1(this, "Label1"),
+      lblVersion(this, "lblVersion"),
+      Gitter(this, m_.Gittername),
+      CommandNeu(this, "CommandNeu"),
+      CommandLöschen(this, "CommandLöschen"),
+      CommandAbbruch(this, "CommandAbbruch"),
+      CommandEnde(this, "CommandEnde") {
+    BackColor(ui::Formfarbe);
+    CommandNeu.Caption("&Einfügen");
+    CommandLöschen.Caption("&Löschen");
+    CommandAbbruch.Caption("&Abbruch");
+    CommandEnde.Caption("&OK");
+    Gitter.CellIsDirty = [this](int16_t& flag) { Gitter_CellIsDirty(flag); };
+    Gitter.KeyDown = [this](int16_t& KeyCode, int16_t& Shift) { Gitter_KeyDown(KeyCode, Shift); };
+    CommandNeu.Click = [this] { Commandneu_Click(); };
+    CommandLöschen.Click = [this] { CommandLöschen_Click(); };
+    CommandAbbruch.Click = [this] { CommandAbbruch_Click(); };
+    CommandEnde.Click = [this] { CommandEnde_Click(); };
+}
+
+Gebührenformular::~Gebührenformular() = default;
+
+word::Document& Gebührenformular::Doc() const {
+    if (!Sitzung().Doc) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
+    return *Sitzung().Doc;
+}
+
+word::Application& Gebührenformular::WordApp() const {
+    if (!Sitzung().WordApp) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
+    return *Sitzung().WordApp;
+}
+
+void Gebührenformular::Form_Load() {
+    Falle f{m_.Name, "Form_Load"};
+    wordTabelle_.reset();
+    f(100, [&] { Icon(ui::LoadResPicture(9, ui::vbResIcon)); });
+    f(110, [&] { lblVersion.Caption("V " + Revision()); });
+    f(120, [&] { CommandEnde.Picture(ui::ImageListButton().ListImages("OK").Picture()); });
+    f(130, [&] { CommandAbbruch.Picture(ui::ImageListButton().ListImages("Abbruch").Picture()); });
+    f(140, [&] { CommandLöschen.Picture(ui::ImageListButton().ListImages("Löschen").Picture()); });
+    f(150, [&] { CommandNeu.Picture(ui::ImageListButton().ListImages("Dokument").Picture()); });
+    f(160, [&] { Vorbereiten(f); });
+    f(170, [&] { wordTabelle_ = TabelleErmitteln(m_.Tabellenname, false); });
+    f(180, [&] { ui::Screen::MousePointer(ui::vbHourglass); });
+    if (wordTabelle_) {
+        f(190, [&] { TabelleLesen(f, *wordTabelle_); });
+    } else {
+        f(200, [&] { Gitter.Rows(1); });
+        f(210, [&] { Gitter.Cols(m_.Spalten); });
+        f(220, [&] { Gitter.Row(1); });
+        f(230, [&] { ErsteZeile(f); });
+    }
+    f(240, [&] { GitterEinrichten(f); });
+    f(250, [&] { ui::Screen::MousePointer(ui::vbDefault); });
+    f(260, [&] { ui::SetParent(hWnd(), Sitzung().hWndMDI); });
+    f(270, [&] { ui::SetWindowLongA(hWnd(), ui::GWL_EXSTYLE, MdiKindMitRand); });
+}
+
+void Gebührenformular::ErsteZeile(Falle& f) {
+    (void)f;
+    NeuWerte();
+}
+
+void Gebührenformular::Gitter_CellIsDirty(int16_t& flag) {
+    Falle f{m_.Name, m_.Gittername + "_CellIsDirty"};
+    f(100, [&] {
+        const int32_t spalte = Gitter.Col();
+        for (const Zellformat& z : m_.Formate)
+            if (z.Spalte == spalte) {
+                Gitter.Text(WertFormatieren(Gitter.Text(), z.Stellen, z.Nachkomma));
+                break;
+            }
+    });
+    f(110, [&] { ÜbernehmenWerte(); });
+    f(120, [&] { flag = 0; });
+}
+
+void Gebührenformular::Gitter_KeyDown(int16_t& KeyCode, int16_t& Shift) {
+    Falle f{m_.Name, m_.Gittername + "_KeyDown"};
+    if (!f.Wenn(100, [&] {
+            return Gitter.Col() == m_.LetzteTabSpalte && Shift == 0 &&
+                   (KeyCode == ui::vbKeyRight || KeyCode == ui::vbKeyTab);
+        }))
+        return;
+    if (f.Wenn(110, [&] { return Gitter.Row() == Gitter.Rows(); })) {
+        f(120, [&] { Gitter.InsertRow(Gitter.Row()); });
+        f(130, [&] { Gitter.RowHeight(Gitter.Row(), Zeilenhöhe); });
+        f(140, [&] { NeuWerte(); });
+        f(150, [&] { ZeileEingefügt(); });
+        f(160, [&] { ÜbernehmenWerte(); });
+    } else {
+        f(170, [&] { Gitter.Row(Gitter.Row() + 1); });
+    }
+    if (m_.NachTabEditMode) f(180, [&] { Gitter.EditMode(1); });
+    if (m_.NachTabSpalte1) f(190, [&] { Gitter.Col(1); });
+    f(200, [&] { KeyCode = 0; });
+}
+
+void Gebührenformular::Commandneu_Click() {
+    Falle f{m_.Name, "Commandneu_Click"};
+    f(100, [&] { Gitter.InsertRow(Gitter.Row()); });
+    f(110, [&] { Gitter.RowHeight(Gitter.Row(), Zeilenhöhe); });
+    f(120, [&] { ZeileEingefügt(); });
+    f(130, [&] { NeuWerte(); });
+}
+
+void Gebührenformular::CommandLöschen_Click() {
+    Falle f{m_.Name, "CommandLöschen_Click"};
+    if (f.Wenn(100, [&] { return Gitter.Rows() < 2; })) return;
+    int32_t antwort = 0;
+    f(110, [&] { antwort = MsgBox("Zeile löschen?", 36, "", "", 0, 0, "", -2, 0, nullptr); });
+    if (f.Wenn(120, [&] { return antwort != 6; })) return;
+    // As many deletions as rows were selected when the user asked: a grid that goes on
+    // reporting a selection (one that selects the next row, or a row that cannot be deleted)
+    // must not hold the handler in its loop.
+    int32_t ausgewählt = 0;
+    f(130, [&] { ausgewählt = Gitter.SelectedCount(); });
+    while (ausgewählt > 0 && f.Wenn(140, [&] { return Gitter.SelectedCount() > 0; })) {
+        --ausgewählt;
+        int32_t zeile = 0;
+        if (f(150, [&] {
+                zeile = Gitter.SelectedRow(1);
+                Gitter.DeleteRow(zeile);
+            }))
+            f(160, [&] { ZeileGelöscht(zeile); });
+    }
+    if (f.Wenn(170, [&] { return Gitter.Rows() > 9; })) f(180, [&] { Gitter.Top(2); });
+    f(190, [&] { NachLöschen(); });
+}
+
+void Gebührenformular::CommandAbbruch_Click() { Unload(); }
+
+void Gebührenformular::OkBeginn(Falle& f) {
+    (void)f;
+    Gitter.EndEdit();
+}
+
+word::Range Gebührenformular::TabellenPlatz(Falle& f, int32_t zeile) {
+    word::Range platz;
+    if (wordTabelle_) {
+        f(zeile, [&] { platz = wordTabelle_->Range(); });
+        f(zeile + 1, [&] { wordTabelle_->Delete(); });
+        f(zeile + 2, [&] { platz.Collapse(word::wdCollapseEnd); });
+        wordTabelle_.reset();
+    } else {
+        f(zeile + 3, [&] {
+            platz = Abrechnungsdokument::Einfügestelle(Doc(), Abrechnungsdokument::Platzierung::Gebührentabelle, f,
+                                                       zeile + 4);
+        });
+    }
+    return platz;
+}
+
+void Gebührenformular::Endsequenz(Falle& f, std::optional<word::Table>& neu) {
+    f(400, [&] {
+        if (!neu) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
+        BookmarkSetzen(*neu, m_.Tabellenname);
+    });
+    f(410, [&] { SummeBilden(Sitzung().Vorgaben.Zahlungsziel); });
+}
+
+void Gebührenformular::CommandEnde_Click() {
+    Falle f{m_.Name, "CommandEnde_Click"};
+    f(100, [&] { ui::Screen::MousePointer(ui::vbHourglass); });
+    f(110, [&] { OkBeginn(f); });
+    word::Range platz = TabellenPlatz(f, 120);
+    std::optional<word::Table> neu;
+    bool weiter = true;
+    f(200, [&] { weiter = TabelleSchreiben(f, platz, neu); });
+    if (!weiter) return;
+    if (m_.AbsatzAmEnde) {
+        f(300, [&] {
+            word::Range ende = Doc().Content();
+            ende.Collapse(word::wdCollapseEnd);
+            ende.InsertParagraphAfter();
+        });
+    }
+    f(310, [&] { Endsequenz(f, neu); });
+    f(320, [&] { Unload(); });
+    f(330, [&] { ui::Screen::MousePointer(ui::vbDefault); });
+}
+
+void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Table& tabelle, int32_t r) {
+    if (m_.Anteil == Anteilsart::Keine || m_.Anteilsspalte < 1) return;
+    std::string s;
+    if (!f(zeile, [&] { s = Gitter.CellText(r, m_.Anteilsspalte); })) return;
+
+    auto einfügestelle = [&] {
+        f(zeile + 2, [&] {
+            tabelle.Cell(r + 1, 1).Select();
+            word::Selection sel = WordApp().Selection();
+            sel.Collapse(word::wdCollapseEnd);
+            sel.MoveEnd(word::wdCharacter, -1);
+        });
+    };
+    auto betragEinfügen = [&](const std::string& betrag) {
+        WordApp().Selection().InsertAfter(vbZeile + "Betrag :  € " + betrag + " Ihr Anteil ");
+    };
+    auto schluss = [&](const std::string& rest) {
+        f(zeile + 4, [&] { WordApp().Selection().InsertAfter(s + rest); });
+        f(zeile + 5, [&] {
+            word::Font schrift = WordApp().Selection().Font();
+            schrift.SetSize(schrift.Size() - 2);
+        });
+    };
+
+    switch (m_.Anteil) {
+        case Anteilsart::Zerlegung: {
+            const std::string bezugText = Bezugswert();
+            bool schreiben = false;
+            f(zeile + 1, [&] {
+                schreiben = s != "" && WertFormatieren(bezugText, 1, 0) != WertFormatieren(s, 1, 0);
+            });
+            if (!schreiben) return;
+            einfügestelle();
+            const double b = Val(bezugText);
+            f(zeile + 3, [&] {
+                const double gebühr = CVal(Gitter.CellText(r, m_.Gebührenspalte));
+                const double v = Val(s);
+                double a;
+                if (b == 1000) {
+                    if (v == 333)
+                        a = gebühr * 3;
+                    else if (v == 666)
+                        a = gebühr * 3 / 2;
+                    else
+                        a = Teilen(gebühr * 1000, v);
+                } else {
+                    a = Teilen(gebühr * b, v);
+                }
+                betragEinfügen(FormatText(Format(a, "0.00"), "@@@@@@@@"));
+            });
+            schluss("/" + ZahlText(b));
+            break;
+        }
+        case Anteilsart::Gebäude: {
+            if (s == "1000") return;
+            einfügestelle();
+            f(zeile + 3, [&] {
+                const int16_t n = CInt(Variant(Val(s)));
+                if (n == 333 || n == 666 || n > 0) {
+                    const double gebühr = CVal(Gitter.CellText(r, m_.Gebührenspalte));
+                    double a;
+                    if (n == 333)
+                        a = gebühr * 3;
+                    else if (n == 666)
+                        a = gebühr * 3 / 2;
+                    else
+                        a = Teilen(gebühr * 1000, Val(s));
+                    betragEinfügen(WertFormatieren(ZahlText(a), 8, 2));
+                }
+            });
+            schluss("/1000");
+            break;
+        }
+        case Anteilsart::Grenzfeststellung: {
+            if (s == "1000") return;
+            einfügestelle();
+            f(zeile + 3, [&] {
+                const int16_t n = CInt(Variant(Val(s)));
+                const double gebühr = CDbl(Variant(Gitter.CellText(r, m_.Gebührenspalte)));
+                double a;
+                if (n == 333)
+                    a = gebühr * 3;
+                else if (n == 666)
+                    a = gebühr * 3 / 2;
+                else if (n == 0)
+                    a = gebühr * 1000 / 1000;
+                else
+                    a = gebühr * 1000 / n;
+                betragEinfügen(WertFormatieren(ZahlText(a), 8, 0));
+            });
+            schluss("/1000");
+            break;
+        }
+        case Anteilsart::Keine:
+            break;
+    }
+}
+
+}  // namespace flavo::fees
