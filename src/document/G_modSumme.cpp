@@ -1,0 +1,422 @@
+// The invoice sum table, the total places of the template, the deduction of earlier instalment
+// invoices on a final invoice and the totals of the host's invoice row.
+#include "document/G_modSumme.h"
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "component/sitzung/SitzungsDaten.h"
+#include "document/Abrechnungsdokument.h"
+#include "platform/dao/Dao.h"
+#include "platform/word/Word.h"
+#include "runtime/Arithmetik.h"
+#include "runtime/Falle.h"
+#include "runtime/Laufzeitfehler.h"
+#include "runtime/Variant.h"
+#include "runtime/Zeichenketten.h"
+#include "shared/Funktionen.h"
+
+namespace flavo {
+
+namespace ad = Abrechnungsdokument;
+
+namespace {
+
+const std::string Modul = "GebührenTabelle";
+
+// The object a reference holds; a reference that holds none fails as the language did (91).
+template <class T>
+T& Objekt(const ComPtr<T>& p) {
+    if (!p) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
+    return *p;
+}
+
+// A database value joined to text: Null joins as nothing.
+std::string Verkettet(const Variant& wert) { return wert.IstNull() ? std::string() : CStr(wert); }
+
+// One VAT rate of the invoice with the net sum of the amounts that carry it.
+struct Steuergruppe {
+    float Satz = 0;
+    double Summe = 0;
+};
+
+// An amount as the sum table and the total places show it: the locale's plain number text,
+// formatted to 11 characters with two decimals.
+std::string Betragstext(double wert) { return WertFormatieren(ZahlText(wert), 11, 2); }
+
+// Writes into the cells of the sum table, one trapped statement per call. Each call resolves the
+// cell anew, so a cell that cannot be reached fails that statement only.
+class Zellen {
+public:
+    Zellen(Falle& f, word::Table& tab) : f_(f), tab_(tab) {}
+
+    void Text(int32_t zeile, int32_t r, int32_t c, const std::string& text) {
+        f_(zeile, [&] { tab_.Cell(r, c).Range().InsertAfter(text); });
+    }
+    // The amount and its " €" are two insertions: an amount that cannot be computed leaves the
+    // cell with " €" alone.
+    void Betrag(int32_t zeile, int32_t r, int32_t c, const std::function<double()>& wert) {
+        f_(zeile, [&] { tab_.Cell(r, c).Range().InsertAfter(Betragstext(wert())); });
+        f_(zeile, [&] { tab_.Cell(r, c).Range().InsertAfter(" €"); });
+    }
+    void Fett(int32_t zeile, int32_t r, int32_t c, bool an) {
+        f_(zeile, [&] { tab_.Cell(r, c).Range().SetBold(an); });
+    }
+    void Absatz(int32_t zeile, int32_t r, int32_t c) {
+        f_(zeile, [&] { tab_.Cell(r, c).Range().InsertParagraphAfter(); });
+    }
+    void NeueZeile(int32_t zeile) {
+        f_(zeile, [&] { tab_.Rows().Add(); });
+    }
+
+private:
+    Falle& f_;
+    word::Table& tab_;
+};
+
+// Fills every total place of the document whose comment text is one of `plätze`, in one pass
+// over the comments: the total goes directly after the comment's anchor, replacing a total an
+// earlier run left there (found by its " €" within the 15 characters after the anchor).
+void PlätzeFüllen(Falle& f, int32_t zeile, const std::vector<std::pair<std::string, double>>& plätze) {
+    auto& s = Sitzung();
+    std::vector<word::Comment> kommentare;
+    f(zeile, [&] { kommentare = Objekt(s.Doc).Comments().Alle(); });
+    for (auto& kommentar : kommentare) {
+        for (const auto& [name, wert] : plätze) {
+            if (!f.Wenn(zeile, [&] { return ad::IstMarke(ad::KommentarText(kommentar), name); })) continue;
+            // Without the anchor selected the selection would still be wherever the last step
+            // left it, and the total would overwrite that text: such a place is left alone.
+            bool angewählt = f(zeile + 1, [&] {
+                word::Range anker = kommentar.Reference();
+                anker.Collapse(word::wdCollapseEnd);
+                anker.Select();
+            });
+            if (angewählt) {
+                std::string fenster;
+                int32_t p = 0;
+                f(zeile + 2, [&] { Objekt(s.WordApp).Selection().MoveEnd(word::wdCharacter, 15); });
+                f(zeile + 3, [&] { fenster = Objekt(s.WordApp).Selection().Text(); });
+                f(zeile + 4, [&] { Objekt(s.WordApp).Selection().Collapse(word::wdCollapseStart); });
+                f(zeile + 5, [&] { p = InStr(fenster, " €"); });
+                if (f.Wenn(zeile + 6, [&] { return p > 0; }))
+                    f(zeile + 6, [&] { Objekt(s.WordApp).Selection().MoveEnd(word::wdCharacter, p + 2); });
+                f(zeile + 7, [&] { Objekt(s.WordApp).Selection().SetText(Betragstext(wert) + " €" + " "); });
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void SummeBilden(bool MitZahlungsziel) {
+    auto& s = Sitzung();
+    const Rechnungsvorgaben& v = s.Vorgaben;
+    Falle f{Modul, "SummeBilden"};
+    Falle still{Modul, "SummeBilden", Falle::Art::Still};
+
+    std::vector<Steuergruppe> gruppen;
+    int16_t n = 0;
+    double NettoGesamt = 0;
+    double NettoSteuerpflichtig = 0;
+    double MwStGesamt = 0;
+    double Abschlagsfaktor = 0;
+    double NettoAbschlag = 0;
+    int32_t ersteSteuerzeile = 0;
+    int32_t zeilenzahl = 0;
+
+    // Sum pass over every table but the sum table; failures are skipped without a trace.
+    std::vector<word::Table> tabellen;
+    still(100, [&] { tabellen = Objekt(s.Doc).Tables().Alle(); });
+    for (auto& tabelle : tabellen) {
+        bool summentabelle = false;
+        still(110, [&] { summentabelle = ad::IstSummentabelle(tabelle); });
+        if (summentabelle) continue;
+        int32_t zeilen = 0;
+        still(120, [&] { zeilen = tabelle.Rows().Count(); });
+        for (int32_t i = 1; i <= zeilen; ++i) {
+            std::optional<std::string> text;
+            still(130, [&] { text = ad::BetragText(tabelle, i); });
+            if (!text) continue;
+            double satz = v.Mehrwertsteuersatz;
+            still(140, [&] { satz = ad::Steuersatz(tabelle, i, satz); });
+            if (satz > 0) {
+                still(150, [&] {
+                    float einfach = CSng(Variant(satz));
+                    size_t k = 0;
+                    while (k < gruppen.size() && gruppen[k].Satz != einfach) ++k;
+                    if (k == gruppen.size()) {
+                        n = IntSumme(n, 1);
+                        gruppen.push_back({einfach, 0});
+                    }
+                    gruppen[k].Summe += CVal(*text);
+                });
+            }
+            still(160, [&] { NettoGesamt += CVal(*text); });
+        }
+    }
+
+    // Removal of the old sum tables. The walk goes over the list taken before the first
+    // deletion, so a sum table right after a deleted one is not skipped; a table whose
+    // comments cannot be read is kept.
+    std::vector<word::Table> alte;
+    still(170, [&] { alte = Objekt(s.Doc).Tables().Alle(); });
+    for (auto& tabelle : alte) {
+        still(180, [&] {
+            if (ad::TrägtMarke(tabelle, ad::MarkeSumme)) tabelle.Delete();
+        });
+    }
+
+    // VAT per group, rounded half up to the cent; totals; instalment case.
+    f(200, [&] { MwStGesamt = 0; });
+    for (const auto& g : gruppen)
+        f(210, [&] { MwStGesamt = MwStGesamt + std::floor(static_cast<double>(g.Satz) * g.Summe + 0.5) / 100; });
+    f(220, [&] { NettoSteuerpflichtig = 0; });
+    for (const auto& g : gruppen) f(230, [&] { NettoSteuerpflichtig = NettoSteuerpflichtig + g.Summe; });
+
+    if (f.Wenn(240, [&] { return v.AbschlagAbsolut == 0 && v.AbschlagProzent == 100; })) {
+        f(250, [&] { Abschlagsfaktor = 1; });
+        f(260, [&] { NettoAbschlag = NettoGesamt; });
+        f(270, [&] { ersteSteuerzeile = 2; });
+        f(280, [&] { zeilenzahl = LngSumme(3, n); });
+    } else if (f.Wenn(290, [&] { return v.AbschlagProzent < 100; })) {
+        f(300, [&] { Abschlagsfaktor = v.AbschlagProzent / 100.0; });
+        f(310, [&] { NettoAbschlag = NettoGesamt * v.AbschlagProzent / 100; });
+        f(320, [&] { MwStGesamt = MwStGesamt * v.AbschlagProzent / 100; });
+        f(330, [&] { NettoSteuerpflichtig = NettoSteuerpflichtig * v.AbschlagProzent / 100; });
+        f(340, [&] { ersteSteuerzeile = 3; });
+        f(350, [&] { zeilenzahl = LngSumme(4, n); });
+    } else {
+        // A net total of 0 divides by zero: logged, and the factor stays 0.
+        f(360, [&] { Abschlagsfaktor = Teilen(v.AbschlagAbsolut, NettoGesamt); });
+        f(370, [&] { NettoAbschlag = v.AbschlagAbsolut; });
+        f(380, [&] { MwStGesamt = MwStGesamt * Abschlagsfaktor; });
+        f(390, [&] { NettoSteuerpflichtig = NettoSteuerpflichtig * Abschlagsfaktor; });
+        f(400, [&] { ersteSteuerzeile = 3; });
+        f(410, [&] { zeilenzahl = LngSumme(4, n); });
+    }
+
+    // Placement: one word before the first "wynStart" comment, else at the end of the document,
+    // always in a paragraph of its own.
+    word::Range ort;
+    bool beiStart = false;
+    std::vector<word::Comment> kommentare;
+    f(420, [&] { kommentare = Objekt(s.Doc).Comments().Alle(); });
+    for (auto& kommentar : kommentare) {
+        if (f.Wenn(430, [&] { return ad::IstMarke(ad::KommentarText(kommentar), ad::MarkeStart); })) {
+            f(440, [&] { ort = kommentar.Reference(); });
+            f(450, [&] { ort.Collapse(word::wdCollapseStart); });
+            f(460, [&] { ort.MoveStart(word::wdWord, -1); });
+            f(470, [&] { ort.InsertParagraphBefore(); });
+            f(480, [&] { ort.Collapse(word::wdCollapseStart); });
+            beiStart = true;
+            break;
+        }
+    }
+    if (!beiStart) {
+        f(490, [&] { ort = Objekt(s.Doc).Content(); });
+        f(500, [&] { ort.Collapse(word::wdCollapseEnd); });
+        f(510, [&] { ort.InsertParagraphAfter(); });
+        f(520, [&] { ort.Collapse(word::wdCollapseEnd); });
+    }
+    f(530, [&] { ort.Collapse(word::wdCollapseEnd); });
+    f(540, [&] { ort.InsertParagraphAfter(); });
+    f(550, [&] { ort.Collapse(word::wdCollapseEnd); });
+
+    word::Table tab;
+    f(560, [&] { tab = Objekt(s.Doc).Tables().Add(ort, zeilenzahl, 4); });
+    f(570, [&] { tab.Cell(1, 1).Select(); });
+    f(580, [&] { tab.Cell(1, 1).Range().Comments().Add(Objekt(s.WordApp).Selection().Range(), ad::MarkeSumme); });
+
+    // Row 1, the VAT rows and the last row, in the order the cells are written.
+    Zellen z{f, tab};
+    const int32_t R = zeilenzahl;
+    auto steuerzeile = [&](size_t k) { return ersteSteuerzeile + static_cast<int32_t>(k); };
+    z.Text(600, 1, 2, ad::SummenKennung);
+    z.Fett(610, 1, 2, false);
+    for (size_t k = 0; k < gruppen.size(); ++k) {
+        z.Text(620, steuerzeile(k), 2, "Mehrwertsteuer " + ZahlText(gruppen[k].Satz) + " %");
+        z.Fett(630, steuerzeile(k), 2, false);
+    }
+    z.Text(640, R, 2, "Rechnungsbetrag");
+    z.Fett(650, R, 2, true);
+    z.Betrag(660, 1, 4, [&] { return NettoGesamt; });
+    z.Fett(670, 1, 4, false);
+    for (size_t k = 0; k < gruppen.size(); ++k) {
+        z.Betrag(680, steuerzeile(k), 3, [&] { return Abschlagsfaktor * gruppen[k].Summe; });
+        z.Fett(690, steuerzeile(k), 3, false);
+    }
+    for (size_t k = 0; k < gruppen.size(); ++k) {
+        z.Betrag(700, steuerzeile(k), 4, [&] {
+            return std::floor(static_cast<double>(gruppen[k].Satz) * gruppen[k].Summe * Abschlagsfaktor + 0.5) / 100;
+        });
+        z.Fett(710, steuerzeile(k), 4, false);
+    }
+    z.Betrag(720, R, 4, [&] { return MwStGesamt + NettoAbschlag; });
+    z.Fett(730, R, 4, true);
+
+    PlätzeFüllen(f, 740, {{ad::PlatzGesamt, MwStGesamt + NettoAbschlag}});
+
+    // The instalment row.
+    if (f.Wenn(760, [&] { return v.AbschlagAbsolut > 0 || v.AbschlagProzent != 100; })) {
+        z.Absatz(770, 2, 2);
+        z.Text(780, 2, 2, "Abschlagszahlung von ");
+        if (f.Wenn(790, [&] { return v.AbschlagProzent != 100; }))
+            z.Text(790, 2, 2, std::to_string(v.AbschlagProzent) + "%");
+        z.Fett(800, 2, 2, true);
+        z.Absatz(810, 2, 4);
+        z.Betrag(820, 2, 4, [&] { return NettoAbschlag; });
+        z.Fett(830, 2, 4, false);
+    }
+
+    PlätzeFüllen(f, 840, {{ad::PlatzNetto, NettoAbschlag},
+                          {ad::PlatzMwSt, MwStGesamt},
+                          {ad::PlatzBrutto, NettoAbschlag + MwStGesamt}});
+    PlätzeFüllen(f, 860, {{ad::PlatzAuslagen, NettoAbschlag - NettoSteuerpflichtig}});
+
+    // Final invoice: the job's instalment invoices are listed below the sum table and deducted.
+    double RestNetto = 0, RestMwSt = 0, RestBrutto = 0, BruttoRegelsatz = 0;
+    f(900, [&] { RestNetto = NettoAbschlag; });
+    f(910, [&] { RestMwSt = MwStGesamt; });
+    f(920, [&] { RestBrutto = NettoAbschlag + MwStGesamt; });
+    bool schlussblock = false;
+    int32_t m = 0;
+    ComPtr<dao::Recordset> rs;
+    if (s.Rechnung) {
+        if (f.Wenn(930, [&] { return CDbl(s.Rechnung->Fields("Rechnungsart").Value()) == 4; })) {
+            f(940, [&] {
+                rs = Objekt(s.NeueAbfrage)
+                         .OpenRecordset("SELECT * FROM Rechnung WHERE ID_Auftragsnummer = ? AND Rechnungsart = 5",
+                                        dao::Parameter{s.Rechnung->Fields("ID_Auftragsnummer").Value()},
+                                        dao::dbOpenDynaset);
+            });
+            // A query that failed, or whose emptiness cannot be told, counts as no earlier invoice.
+            schlussblock = rs && f.Wert(950, [&] { return !(rs->BOF() && rs->EOF_()); }, false);
+        }
+        if (schlussblock) {
+            f(960, [&] { BruttoRegelsatz = (IntSumme(v.Mehrwertsteuersatz, 100)) * NettoAbschlag / 100; });
+            f(970, [&] { tab.Cell(R, 2).Range().Delete(); });
+            z.Text(980, R, 2, "Zwischensumme");
+            z.Fett(990, R, 2, true);
+            z.NeueZeile(1000);
+            z.NeueZeile(1010);
+            z.NeueZeile(1020);
+            z.Text(1030, R + 3, 2, "Entgeld");
+            z.Fett(1040, R + 3, 2, false);
+            z.Text(1050, R + 3, 3, "Umsatzsteuer");
+            z.Text(1060, R + 3, 4, ad::SummenKennung);
+            z.Fett(1070, R + 3, 4, false);
+            z.NeueZeile(1080);
+            z.Betrag(1090, R + 4, 2, [&] { return BruttoRegelsatz - MwStGesamt; });
+            z.Fett(1100, R + 4, 2, false);
+            z.Betrag(1110, R + 4, 3, [&] { return MwStGesamt; });
+            z.Betrag(1120, R + 4, 4, [&] { return BruttoRegelsatz; });
+            z.Fett(1130, R + 4, 4, false);
+            z.NeueZeile(1140);
+            z.Text(1150, R + 5, 1, "abzgl. Anzahlungen");
+
+            auto feld = [&](const char* name) { return CDbl(rs->Fields(name).Value()); };
+            // The loop ends when the end of the invoices cannot be told or the next one cannot be
+            // reached: listing the same invoice again and again would never end.
+            while (!f.Wert(1160, [&] { return rs->EOF_(); }, true)) {
+                ++m;
+                const int32_t r = R + 5 + m;
+                z.NeueZeile(1170);
+                ComPtr<dao::Recordset> termin;
+                f(1180, [&] {
+                    termin = Objekt(s.NeueAbfrage)
+                                 .OpenRecordset("SELECT * FROM Termine WHERE ID_Rechnungsnummer = ? AND ID_Terminart = 8",
+                                                dao::Parameter{rs->Fields("ID_Rechnungsnummer").Value()},
+                                                dao::dbOpenDynaset);
+                });
+                // Without a date the row names the invoice by its number alone.
+                std::string bezeichnung = "Rechnung Nr. ";
+                f(1190, [&] { bezeichnung += Verkettet(rs->Fields("Rechnungsnummer").Value()); });
+                f(1200, [&] { bezeichnung += " vom " + Verkettet(Objekt(termin).Fields("Datum").Value()); });
+                z.Text(1210, r, 1, bezeichnung);
+                z.Fett(1220, r, 1, false);
+                z.Betrag(1230, r, 2, [&] { return (feld("NettoRechnung") + feld("MehrwertsteuerFreierbetrag")) / 100; });
+                z.Fett(1240, r, 2, false);
+                z.Betrag(1250, r, 3, [&] {
+                    return (feld("Brutto") - feld("NettoRechnung") - feld("MehrwertsteuerFreierbetrag")) / 100;
+                });
+                z.Fett(1260, r, 3, false);
+                z.Betrag(1270, r, 4, [&] { return feld("Brutto") / 100; });
+                z.Fett(1280, r, 4, false);
+                f(1290, [&] { RestNetto = RestNetto - (feld("NettoRechnung") + feld("MehrwertsteuerFreierbetrag")) / 100; });
+                f(1300, [&] {
+                    RestMwSt =
+                        RestMwSt - (feld("Brutto") - feld("NettoRechnung") - feld("MehrwertsteuerFreierbetrag")) / 100;
+                });
+                f(1310, [&] { RestBrutto = RestBrutto - feld("Brutto") / 100; });
+                if (!f(1320, [&] { rs->MoveNext(); })) break;
+            }
+
+            const int32_t letzte = R + 6 + m;
+            z.NeueZeile(1330);
+            z.Text(1340, letzte, 1, "verbl. Restbetrag");
+            z.Fett(1350, letzte, 1, true);
+            z.Betrag(1360, letzte, 2, [&] { return RestNetto; });
+            z.Fett(1370, letzte, 2, true);
+            z.Betrag(1380, letzte, 3, [&] { return RestMwSt; });
+            z.Fett(1390, letzte, 3, true);
+            z.Betrag(1400, letzte, 4, [&] { return RestBrutto; });
+            z.Fett(1410, letzte, 4, true);
+            f(1420, [&] { NettoSteuerpflichtig = RestNetto; });
+            f(1430, [&] { MwStGesamt = RestMwSt; });
+            f(1440, [&] { NettoAbschlag = RestBrutto - RestMwSt; });
+        }
+    }
+
+    // No borders, everything right-aligned, fixed column widths.
+    auto cm = [&](float zentimeter) { return Objekt(s.WordApp).CentimetersToPoints(zentimeter); };
+    f(1500, [&] { tab.Select(); });
+    for (int32_t rand = word::wdBorderTop; rand >= word::wdBorderVertical; --rand)
+        f(1510, [&] { Objekt(s.WordApp).Selection().Borders().Item(rand).SetLineStyle(word::wdLineStyleNone); });
+    f(1520, [&] { Objekt(s.WordApp).Selection().ParagraphFormat().SetAlignment(word::wdAlignParagraphRight); });
+    f(1530, [&] { tab.Columns().Item(3).SetWidth(cm(3.0f), word::wdAdjustNone); });
+    f(1540, [&] { tab.Columns().Item(4).SetWidth(cm(2.5f), word::wdAdjustNone); });
+    f(1550, [&] { tab.Columns().Item(1).SetWidth(cm(4.0f), word::wdAdjustNone); });
+    f(1560, [&] { tab.Columns().Item(2).SetWidth(cm(8.0f), word::wdAdjustNone); });
+    if (schlussblock) {
+        for (int32_t r = R + 6; r <= R + 5 + m; ++r) {
+            f(1570, [&] { tab.Cell(r, 1).SetWidth(cm(9.0f), word::wdAdjustNone); });
+            f(1580, [&] { tab.Cell(r, 2).SetWidth(cm(3.0f), word::wdAdjustNone); });
+        }
+    }
+
+    // The totals of the host's invoice row, in cents; rate in percent times ten.
+    if (s.Rechnung) {
+        dao::Recordset& rechnung = *s.Rechnung;
+        f(1600, [&] { rechnung.Edit(); });
+        if (f.Wenn(1610, [&] { return CDbl(rechnung.Fields("Rechnungsart").Value()) == 7; })) {
+            f(1620, [&] { rechnung.Fields("NettoRechnung") = Variant(NettoSteuerpflichtig * 100 * -1); });
+            f(1630, [&] { rechnung.Fields("Brutto") = Variant((NettoAbschlag + MwStGesamt) * 100 * -1); });
+            f(1640, [&] {
+                rechnung.Fields("MehrwertsteuerFreierbetrag") = Variant((NettoAbschlag - NettoSteuerpflichtig) * 100 * -1);
+            });
+        } else {
+            f(1650, [&] { rechnung.Fields("NettoRechnung") = Variant(NettoSteuerpflichtig * 100); });
+            f(1660, [&] { rechnung.Fields("Brutto") = Variant((NettoAbschlag + MwStGesamt) * 100); });
+            f(1670, [&] {
+                rechnung.Fields("MehrwertsteuerFreierbetrag") = Variant((NettoAbschlag - NettoSteuerpflichtig) * 100);
+            });
+        }
+        f(1680, [&] { rechnung.Fields("Mehrwertsteuersatz") = Variant(IntProdukt(v.Mehrwertsteuersatz, 10)); });
+        f(1690, [&] { rechnung.Update(dao::dbUpdateRegular, false); });
+    }
+
+    // The payment-term box, then the cursor at the start of the document.
+    f(1700, [&] { ZahlungsZiel(s.Doc, MitZahlungsziel); });
+    f(1710, [&] {
+        word::Range anfang = Objekt(s.Doc).Content();
+        anfang.Collapse(word::wdCollapseStart);
+        anfang.Select();
+    });
+}
+
+}  // namespace flavo

@@ -1,0 +1,26 @@
+#pragma once
+// The invoice module: rebuilds the totals of the job's document after a fee form has written its
+// table, and replaces the payment-term text box. Both procedures log their failures under the
+// module text "GebührenTabelle" and carry on; nothing reaches the caller.
+#include "runtime/Com.h"
+
+namespace flavo::word {
+class Document;
+}
+
+namespace flavo {
+
+// Rebuilds the totals of Sitzung().Doc from the amounts of every table in it: the sum table
+// (net per VAT rate, VAT, instalment share), the total places of the template, the deduction of
+// the earlier instalment invoices on a final invoice, the totals of the host's invoice row
+// (Sitzung().Rechnung, when there is one), then the payment-term box (ZahlungsZiel with
+// `MitZahlungsziel`); the cursor ends at the start of the document.
+void SummeBilden(bool MitZahlungsziel);
+
+// Removes every text box named "Zahlungsziel" from `Dokument` and, when `MitZahlungsziel` is
+// set, adds a new one: position, text and alignment from the first row of table "Version" in
+// Sitzung().NeueAbfrage, the days between "<" and ">" of its text counted from the invoice date
+// in "Termine" (or from today) to give the due date.
+void ZahlungsZiel(ComPtr<word::Document>& Dokument, bool MitZahlungsziel);
+
+}  // namespace flavo
