@@ -86,7 +86,9 @@ void PlätzeFüllen(Falle& f, int32_t zeile, const std::vector<std::pair<std::st
     std::vector<word::Comment> kommentare;
     f(zeile, [&] { kommentare = Objekt(s.Doc).Comments().Alle(); });
     for (auto& kommentar : kommentare) {
-        for (const auto& [name, wert] : plätze) {
+        for (const auto& platz : plätze) {
+            const std::string& name = platz.first;
+            const double wert = platz.second;
             if (!f.Wenn(zeile, [&] { return ad::IstMarke(ad::KommentarText(kommentar), name); })) continue;
             // Without the anchor selected the selection would still be wherever the last step
             // left it, and the total would overwrite that text: such a place is left alone.
