@@ -11,17 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "runtime/Com.h"
+#include "platform/word/Word.h"
 
 namespace flavo {
 class Falle;
 }
-namespace flavo::word {
-class Document;
-class Table;
-class Range;
-class Comment;
-}  // namespace flavo::word
 
 namespace flavo::Abrechnungsdokument {
 
@@ -58,15 +52,15 @@ inline bool IstMarke(const std::string& kommentarText, const std::string& name) 
 }
 
 // The text of a comment (Comment.Range.Text).
-std::string KommentarText(word::Comment& kommentar);
+std::string KommentarText(const word::Comment& kommentar);
 
 // The text of the table's first comment in document order (the table's owner); none for a
 // table without comments.
-std::optional<std::string> Besitzer(word::Table& tabelle);
+std::optional<std::string> Besitzer(const word::Table& tabelle);
 
 // True when the table's first comment is the marker `marke`. A marker behind another first
 // comment (a reader's comment in a header cell before cell (1,5)) does not count.
-bool GehörtZu(word::Table& tabelle, const std::string& marke);
+bool GehörtZu(const word::Table& tabelle, const std::string& marke);
 
 // How many comments of the whole document carry the text `marke`, wherever they stand (a second
 // marker in one table and a marker outside any table count too). A 16-bit count: raises 6
@@ -80,23 +74,23 @@ std::string OhneZellende(const std::string& zellText);
 // The text of cell (zeile, 5) without the end-of-cell mark and with every carriage return
 // removed; none when the remainder was empty (the row has no amount). Raises the layer's
 // failure when the cell does not exist.
-std::optional<std::string> BetragText(word::Table& tabelle, int32_t zeile);
+std::optional<std::string> BetragText(const word::Table& tabelle, int32_t zeile);
 
 // CVal of BetragText: a formatted amount followed by " €" or a blank gives its number, a header
 // text gives 0; none for an empty cell.
-std::optional<double> Betrag(word::Table& tabelle, int32_t zeile);
+std::optional<double> Betrag(const word::Table& tabelle, int32_t zeile);
 
 // The VAT percent of row `zeile`: CVal of the text of the first comment in cell (zeile, 5), or
 // `standardSatz` when the cell has no comment. 0 or less marks the row as free of VAT.
-double Steuersatz(word::Table& tabelle, int32_t zeile, double standardSatz);
+double Steuersatz(const word::Table& tabelle, int32_t zeile, double standardSatz);
 
 // True when cell (1,2) reads exactly "Summe" (its text without the end-of-cell mark). Raises
 // the layer's failure when the cell cannot be read; the sum pass then sums the table.
-bool IstSummentabelle(word::Table& tabelle);
+bool IstSummentabelle(const word::Table& tabelle);
 
 // True when any comment anchored in the table has exactly the text `marke` (the removal of old
 // sum tables looks at every comment of the table, not only the first).
-bool TrägtMarke(word::Table& tabelle, const std::string& marke);
+bool TrägtMarke(const word::Table& tabelle, const std::string& marke);
 
 // Where a new table goes.
 enum class Platzierung {
@@ -111,8 +105,9 @@ enum class Platzierung {
 // collapsed to its start, moved back by one word, a paragraph inserted before it and collapsed
 // to its start; without such a comment the end of the document's main text after a new
 // paragraph. Each Word call runs as one step of `falle` under statement number `zeile`, so a
-// failing call is logged for the caller's procedure and the rest goes on. Empty only when every
-// way of reaching a place failed.
-ComPtr<word::Range> Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile);
+// failing call is logged for the caller's procedure and the rest goes on; a "wynStart" whose
+// place cannot be reached is passed over. Nothing (IstNothing) only when every way failed.
+// The sum table adds its one more paragraph itself.
+word::Range Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile);
 
 }  // namespace flavo::Abrechnungsdokument

@@ -1,0 +1,89 @@
+#include "document/Abrechnungsdokument.h"
+
+#include "runtime/Arithmetik.h"
+#include "runtime/Falle.h"
+#include "runtime/Zeichenketten.h"
+#include "shared/Funktionen.h"
+
+namespace flavo::Abrechnungsdokument {
+
+std::string KommentarText(const word::Comment& kommentar) { return kommentar.Range().Text(); }
+
+std::optional<std::string> Besitzer(const word::Table& tabelle) {
+    word::Comments kommentare = tabelle.Range().Comments();
+    if (kommentare.Count() == 0) return std::nullopt;
+    return KommentarText(kommentare.Item(1));
+}
+
+bool GehörtZu(const word::Table& tabelle, const std::string& marke) {
+    std::optional<std::string> besitzer = Besitzer(tabelle);
+    return besitzer && IstMarke(*besitzer, marke);
+}
+
+int16_t MarkenZählen(word::Document& doc, const std::string& marke) {
+    int16_t n = 0;
+    for (const word::Comment& k : doc.Comments().Alle())
+        if (IstMarke(KommentarText(k), marke)) n = IntSumme(n, 1);
+    return n;
+}
+
+std::string OhneZellende(const std::string& zellText) { return Left(zellText, Len(zellText) - 2); }
+
+std::optional<std::string> BetragText(const word::Table& tabelle, int32_t zeile) {
+    std::string text = OhneZellende(tabelle.Cell(zeile, Betragsspalte).Range().Text());
+    if (text.empty()) return std::nullopt;
+    // Removed only after the emptiness test: a cell holding an empty paragraph still has an
+    // amount, which reads as 0.
+    return Replace(text, vbCr, "");
+}
+
+std::optional<double> Betrag(const word::Table& tabelle, int32_t zeile) {
+    std::optional<std::string> text = BetragText(tabelle, zeile);
+    if (!text) return std::nullopt;
+    return CVal(*text);
+}
+
+double Steuersatz(const word::Table& tabelle, int32_t zeile, double standardSatz) {
+    word::Comments kommentare = tabelle.Cell(zeile, Betragsspalte).Range().Comments();
+    if (kommentare.Count() > 0) return CVal(KommentarText(kommentare.Item(1)));
+    return standardSatz;
+}
+
+bool IstSummentabelle(const word::Table& tabelle) {
+    return tabelle.Cell(1, 2).Range().Text() == SummenKennung + vbCr + vbZelle;
+}
+
+bool TrägtMarke(const word::Table& tabelle, const std::string& marke) {
+    for (const word::Comment& k : tabelle.Range().Comments().Alle())
+        if (IstMarke(KommentarText(k), marke)) return true;
+    return false;
+}
+
+word::Range Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile) {
+    word::Range stelle;
+    std::vector<word::Comment> kommentare;
+    falle(zeile, [&] { kommentare = doc.Comments().Alle(); });
+    for (const word::Comment& k : kommentare) {
+        std::string text;
+        falle(zeile, [&] { text = KommentarText(k); });
+        if (!IstMarke(text, MarkeStart)) continue;
+        word::Range r;
+        falle(zeile, [&] { r = k.Reference(); });
+        falle(zeile, [&] { r.Collapse(word::wdCollapseStart); });
+        falle(zeile, [&] { r.MoveStart(word::wdWord, -1); });
+        falle(zeile, [&] { r.InsertParagraphBefore(); });
+        falle(zeile, [&] { r.Collapse(word::wdCollapseStart); });
+        // A marker whose anchor cannot be reached keeps the place found before it.
+        if (!r.IstNothing()) stelle = r;
+        if (art == Platzierung::Summentabelle && !stelle.IstNothing()) break;
+    }
+    if (!stelle.IstNothing()) return stelle;
+
+    falle(zeile, [&] { stelle = doc.Content(); });
+    falle(zeile, [&] { stelle.Collapse(word::wdCollapseEnd); });
+    falle(zeile, [&] { stelle.InsertParagraphAfter(); });
+    falle(zeile, [&] { stelle.Collapse(word::wdCollapseEnd); });
+    return stelle;
+}
+
+}  // namespace flavo::Abrechnungsdokument
