@@ -205,29 +205,10 @@ void SummeBilden(bool MitZahlungsziel) {
     // Placement: one word before the first "wynStart" comment, else at the end of the document,
     // always in a paragraph of its own.
     word::Range ort;
-    bool beiStart = false;
-    std::vector<word::Comment> kommentare;
-    f(420, [&] { kommentare = Objekt(s.Doc).Comments().Alle(); });
-    for (auto& kommentar : kommentare) {
-        if (f.Wenn(430, [&] { return ad::IstMarke(ad::KommentarText(kommentar), ad::MarkeStart); })) {
-            f(440, [&] { ort = kommentar.Reference(); });
-            f(450, [&] { ort.Collapse(word::wdCollapseStart); });
-            f(460, [&] { ort.MoveStart(word::wdWord, -1); });
-            f(470, [&] { ort.InsertParagraphBefore(); });
-            f(480, [&] { ort.Collapse(word::wdCollapseStart); });
-            beiStart = true;
-            break;
-        }
-    }
-    if (!beiStart) {
-        f(490, [&] { ort = Objekt(s.Doc).Content(); });
-        f(500, [&] { ort.Collapse(word::wdCollapseEnd); });
-        f(510, [&] { ort.InsertParagraphAfter(); });
-        f(520, [&] { ort.Collapse(word::wdCollapseEnd); });
-    }
-    f(530, [&] { ort.Collapse(word::wdCollapseEnd); });
-    f(540, [&] { ort.InsertParagraphAfter(); });
-    f(550, [&] { ort.Collapse(word::wdCollapseEnd); });
+    f(420, [&] { ort = ad::Einfügestelle(Objekt(s.Doc), ad::Platzierung::Summentabelle, f, 430); });
+    f(440, [&] { ort.Collapse(word::wdCollapseEnd); });
+    f(450, [&] { ort.InsertParagraphAfter(); });
+    f(460, [&] { ort.Collapse(word::wdCollapseEnd); });
 
     word::Table tab;
     f(560, [&] { tab = Objekt(s.Doc).Tables().Add(ort, zeilenzahl, 4); });
