@@ -1,0 +1,211 @@
+#include "platform/excel/Excel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "platform/excel/Mappe.h"
+#include "runtime/Laufzeitfehler.h"
+
+namespace flavo::excel {
+
+namespace detail {
+
+void Beschädigt(const std::string& grund) { throw Laufzeitfehler(fehler::Anwendung, grund, "Excel"); }
+
+Datum SerienDatum(double serie, bool system1904) {
+    if (system1904) return Datum{serie + 1462};
+    // The 1900 system counts a 29 February 1900 that never was: serials before it are one day
+    // short of the calendar the language's dates follow.
+    if (serie >= 1 && serie < 60) return Datum{serie + 1};
+    return Datum{serie};
+}
+
+Mappe& Kern::Offen() const {
+    if (!mappe)
+        throw Laufzeitfehler(fehler::ObjektGetrennt,
+                             "Automatisierungsfehler: Die Arbeitsmappe ist geschlossen, das Objekt ist getrennt.",
+                             "Excel");
+    return *mappe;
+}
+
+}  // namespace detail
+
+namespace {
+
+bool GleichOhneGroß(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+[[noreturn]] void NichtZuÖffnen(const std::string& name, const std::string& grund) {
+    throw Laufzeitfehler(fehler::Anwendung, "Die Datei '" + name + "' konnte nicht geöffnet werden: " + grund,
+                         "Excel");
+}
+
+// The first bytes tell the format: a zip package or a compound file of the older format.
+enum class Format { Xlsx, Xls, Unbekannt };
+
+Format FormatErkennen(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    unsigned char kopf[8] = {};
+    in.read(reinterpret_cast<char*>(kopf), 8);
+    if (in.gcount() >= 4 && kopf[0] == 'P' && kopf[1] == 'K' && kopf[2] == 3 && kopf[3] == 4) return Format::Xlsx;
+    static const unsigned char cfb[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (in.gcount() == 8 && std::equal(kopf, kopf + 8, cfb)) return Format::Xls;
+    return Format::Unbekannt;
+}
+
+}  // namespace
+
+// ---- Range ----
+
+Variant Range::Value() const {
+    if (!k_) throw Laufzeitfehler(flavo::fehler::ObjektNichtFestgelegt);
+    detail::Zelle z = k_->Offen().Lesen(blatt_, zeile_, spalte_);
+    if (z.fehlerwert) throw Laufzeitfehler(flavo::fehler::Typen);
+    return z.wert;
+}
+
+// ---- sheets ----
+
+void* Sheet::Schnittstelle(const GUID& iid) { return iid == Sheet::IID ? static_cast<Sheet*>(this) : nullptr; }
+
+std::string Sheet::Name() const { return k_->Offen().blätter.at(blatt_).name; }
+
+int32_t Sheet::Type() const {
+    return k_->Offen().blätter.at(blatt_).art == detail::Blattart::Arbeitsblatt ? xlWorksheet : xlChart;
+}
+
+void* Worksheet::Schnittstelle(const GUID& iid) {
+    if (iid == Worksheet::IID) return static_cast<Worksheet*>(this);
+    return Sheet::Schnittstelle(iid);
+}
+
+Range Worksheet::Cells(int32_t row, int32_t column) const {
+    const detail::Mappe& m = k_->Offen();
+    if (row < 1 || row > m.maxZeilen || column < 1 || column > m.maxSpalten)
+        throw Laufzeitfehler(fehler::Anwendung, Laufzeitfehler::StandardText(fehler::Anwendung), "Excel");
+    return Range(k_, blatt_, row, column);
+}
+
+void* Chart::Schnittstelle(const GUID& iid) {
+    if (iid == Chart::IID) return static_cast<Chart*>(this);
+    return Sheet::Schnittstelle(iid);
+}
+
+// ---- Workbook ----
+
+Workbook::Workbook(std::shared_ptr<detail::Kern> k) : k_(std::move(k)) {}
+Workbook::~Workbook() = default;
+
+void* Workbook::Schnittstelle(const GUID& iid) { return iid == Workbook::IID ? static_cast<Workbook*>(this) : nullptr; }
+
+std::string Workbook::Name() const {
+    k_->Offen();
+    return std::filesystem::path(k_->pfad).filename().string();
+}
+
+std::string Workbook::FullName() const {
+    k_->Offen();
+    return k_->pfad;
+}
+
+int32_t Workbook::SheetCount() const { return static_cast<int32_t>(k_->Offen().blätter.size()); }
+
+ComPtr<Sheet> Workbook::Blatt(int i) const {
+    const detail::Mappe& m = k_->Offen();
+    if (blätter_.size() != m.blätter.size()) blätter_.resize(m.blätter.size());
+    if (!blätter_[i]) {
+        if (m.blätter[i].art == detail::Blattart::Arbeitsblatt)
+            blätter_[i] = ComPtr<Sheet>(new excel::Worksheet(k_, i));
+        else
+            blätter_[i] = ComPtr<Sheet>(new Chart(k_, i));
+    }
+    return blätter_[i];
+}
+
+ComPtr<Sheet> Workbook::ActiveSheet() const { return Blatt(k_->Offen().aktiv); }
+
+ComPtr<excel::Worksheet> Workbook::Worksheets(const std::string& name) const {
+    const detail::Mappe& m = k_->Offen();
+    for (size_t i = 0; i < m.blätter.size(); ++i)
+        if (m.blätter[i].art == detail::Blattart::Arbeitsblatt && GleichOhneGroß(m.blätter[i].name, name))
+            return Abfragen<excel::Worksheet>(Blatt(static_cast<int>(i)).get());
+    throw Laufzeitfehler(flavo::fehler::Index);
+}
+
+void Workbook::Close() {
+    k_->Offen();
+    k_->mappe.reset();  // frees the cells and the reader's file handle
+    blätter_.clear();
+    auto& offen = Application::Global()->Workbooks().offen_;
+    // Keeps this object alive until the call ends, whoever held the last reference.
+    ComPtr<Workbook> selbst(this);
+    offen.erase(std::remove(offen.begin(), offen.end(), selbst), offen.end());
+}
+
+// ---- Workbooks ----
+
+ComPtr<Workbook> Workbooks::Open(const std::string& FileName) {
+    std::filesystem::path p(FileName);
+    std::error_code ec;
+    if (FileName.empty()) NichtZuÖffnen(FileName, "Es wurde kein Dateiname angegeben.");
+    if (!std::filesystem::exists(p, ec)) NichtZuÖffnen(FileName, "Die Datei wurde nicht gefunden.");
+    if (!std::filesystem::is_regular_file(p, ec)) NichtZuÖffnen(FileName, "Das ist keine Datei.");
+    auto kern = std::make_shared<detail::Kern>();
+    kern->pfad = FileName;
+    try {
+        switch (FormatErkennen(p)) {
+            case Format::Xlsx: kern->mappe = detail::XlsxLesen(p); break;
+            case Format::Xls: kern->mappe = detail::XlsLesen(p); break;
+            case Format::Unbekannt: detail::Beschädigt("Das Dateiformat ist keines einer Arbeitsmappe.");
+        }
+    } catch (const Laufzeitfehler& e) {
+        NichtZuÖffnen(FileName, e.Beschreibung());
+    } catch (const std::bad_alloc&) {
+        NichtZuÖffnen(FileName, "Der Speicher reicht nicht aus.");
+    } catch (const std::exception& e) {
+        NichtZuÖffnen(FileName, std::string("Die Datei ist beschädigt (") + e.what() + ").");
+    }
+    if (!kern->mappe || kern->mappe->blätter.empty()) NichtZuÖffnen(FileName, "Die Arbeitsmappe enthält kein Blatt.");
+    auto& m = *kern->mappe;
+    if (m.aktiv < 0 || m.aktiv >= static_cast<int>(m.blätter.size())) m.aktiv = 0;
+    ComPtr<Workbook> mappe(new Workbook(kern));
+    offen_.push_back(mappe);
+    return mappe;
+}
+
+ComPtr<Workbook> Workbooks::Item(int32_t index) const {
+    if (index < 1 || index > Count()) throw Laufzeitfehler(flavo::fehler::Index);
+    return offen_[static_cast<size_t>(index - 1)];
+}
+
+// ---- Application ----
+
+ComPtr<Application> Application::Global() {
+    static ComPtr<Application> app(new Application());
+    return app;
+}
+
+void* Application::Schnittstelle(const GUID& iid) {
+    return iid == Application::IID ? static_cast<Application*>(this) : nullptr;
+}
+
+ComPtr<Workbook> Application::ActiveWorkbook() const {
+    if (mappen_.offen_.empty()) throw Laufzeitfehler(flavo::fehler::ObjektNichtFestgelegt);
+    return mappen_.offen_.back();
+}
+
+ComPtr<excel::Worksheet> Application::Worksheets(const std::string& name) const {
+    return ActiveWorkbook()->Worksheets(name);
+}
+
+}  // namespace flavo::excel

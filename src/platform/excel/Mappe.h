@@ -1,0 +1,60 @@
+#pragma once
+// Inside the workbook layer: what a reader makes of a workbook file. Not part of the layer's
+// public interface.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/Variant.h"
+
+namespace flavo::excel::detail {
+
+enum class Blattart { Arbeitsblatt, Diagramm };
+
+struct Blattinfo {
+    std::string name;
+    Blattart art = Blattart::Arbeitsblatt;
+};
+
+// One cell as read: a value, or an error value (#N/A, ...) that has no Variant form.
+struct Zelle {
+    Variant wert;
+    bool fehlerwert = false;
+};
+
+// An opened workbook file: its sheets in tab order, the active tab and the cells.
+class Mappe {
+public:
+    virtual ~Mappe() = default;
+    std::vector<Blattinfo> blätter;
+    int aktiv = 0;
+    int32_t maxZeilen = 1048576;
+    int32_t maxSpalten = 16384;
+    // The cell of worksheet `blatt` (index into blätter) at row, column from 1, inside the limits.
+    virtual Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) = 0;
+};
+
+// Readers. Each raises Laufzeitfehler 1004 with `grund`-style German text for a damaged file;
+// the caller puts the file name in front.
+std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad);
+std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad);
+
+// A reader's refusal: the reason, without the file name (Workbooks.Open adds it).
+[[noreturn]] void Beschädigt(const std::string& grund);
+
+// Date and time cells as the spreadsheet hands them out: the serial number of the workbook's
+// date system as a Date of the language (whose day 0 is 30 December 1899).
+Datum SerienDatum(double serie, bool system1904);
+
+// An ISO 8601 date, date and time ("2024-03-01 12:30:00" or with "T") or time ("T12:30:00").
+bool IsoDatum(const std::string& text, Datum& out);
+
+struct Kern {
+    std::string pfad;
+    std::unique_ptr<Mappe> mappe;  // empty once the workbook is closed
+    Mappe& Offen() const;          // ObjektGetrennt when closed
+};
+
+}  // namespace flavo::excel::detail
