@@ -37,6 +37,7 @@ struct Roh {
 
 struct Spalte {
     std::string name;      // as the result names it
+    std::string gefaltet;  // the name as Fields compares it
     std::string ursprung;  // column of the table it comes from; empty for an expression
     int16_t typ = 0;       // dbLong, ...; 0 when the result gives no declared type
 };
@@ -541,6 +542,7 @@ ComPtr<Recordset> Database::OpenRecordset(const std::string& source, const Param
     for (int i = erste; i < n; ++i) {
         Spalte s;
         s.name = sqlite3_column_name(a.st, i);
+        s.gefaltet = Falten(s.name);
         s.typ = TypAus(sqlite3_column_decltype(a.st, i));
         const char* t = sqlite3_column_table_name(a.st, i);
         const char* o = sqlite3_column_origin_name(a.st, i);
@@ -672,7 +674,7 @@ Field Recordset::Fields(const std::string& name) {
     Satzdaten& d = Daten();
     const std::string gesucht = Falten(name);
     for (size_t i = 0; i < d.spalten.size(); ++i)
-        if (Falten(d.spalten[i].name) == gesucht) return Field(ComPtr<Recordset>(this), static_cast<int32_t>(i));
+        if (d.spalten[i].gefaltet == gesucht) return Field(ComPtr<Recordset>(this), static_cast<int32_t>(i));
     Melden(fehler::ElementFehlt, "Element in dieser Auflistung nicht gefunden.", "DAO.Fields");
 }
 
