@@ -1,0 +1,236 @@
+#pragma once
+// Inside of the document layer: one open document (package, XML parts, stories), the position
+// index of a story, live ranges and the selection. Not part of the public interface.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/word/Paket.h"
+#include "platform/word/Word.h"
+
+namespace flavo::word::detail {
+
+[[noreturn]] void Fehler(int32_t nummer, const std::string& text = {});
+[[noreturn]] void Nothing();  // 91
+
+// One position of a story.
+enum class Art : uint8_t { Zeichen, Tab, Umbruch, Absatz, Zelle, Zeile };
+
+struct Einheit {
+    Art art;
+    char16_t z;            // Zeichen: the UTF-16 unit; Tab '\t'; Umbruch '\v' or '\f'
+    int32_t offset;        // Zeichen: offset in the w:t's text (UTF-16 units)
+    pugi::xml_node knoten; // Zeichen: the w:t; Tab/Umbruch: the element; Absatz/Zelle: the w:p (or w:tc without one); Zeile: the w:tr
+    pugi::xml_node absatz; // the paragraph that holds it; empty for Zeile
+};
+
+struct ZellInfo {
+    pugi::xml_node tc;
+    int32_t start = 0, end = 0;
+    int32_t spalte = 0;  // first grid column, 0-based
+    int32_t spanne = 1;
+    bool weiter = false;  // vertically merged into the cell above
+};
+struct ZeilenInfo {
+    pugi::xml_node tr;
+    int32_t start = 0, end = 0;
+    std::vector<ZellInfo> zellen;
+};
+struct TabInfo {
+    pugi::xml_node tbl;
+    int32_t start = 0, end = 0;
+    int32_t ebene = 1;
+    std::vector<ZeilenInfo> zeilen;
+};
+struct AbsatzInfo {
+    pugi::xml_node p;
+    int32_t start = 0;
+    int32_t marke = 0;  // position of its mark
+};
+struct KommentarMarken {
+    int32_t start = -1, ende = -1, ref = -1;
+};
+struct MarkenPaar {
+    std::string id;
+    int32_t start = -1, ende = -1;
+};
+struct FormInfo {
+    int32_t id = 0;
+    pugi::xml_node aussen;  // mc:AlternateContent, w:drawing or w:pict
+    pugi::xml_node absatz;
+    int32_t pos = 0;
+};
+
+struct Index {
+    std::vector<Einheit> e;
+    std::vector<TabInfo> tabellen;  // document order (outer before inner)
+    std::unordered_map<pugi::xml_node_struct*, int32_t> tabelleNach;
+    std::vector<AbsatzInfo> absaetze;
+    std::unordered_map<pugi::xml_node_struct*, int32_t> absatzNach;
+    std::map<std::string, KommentarMarken> kommentare;  // by w:id
+    std::map<std::string, MarkenPaar> textmarken;       // by name
+    std::vector<FormInfo> formen;
+    int32_t Gesamt() const { return static_cast<int32_t>(e.size()); }
+};
+
+struct Bereich;
+
+struct Geschichte {
+    enum class Typ { Haupt, Kommentar, Textfeld } typ = Typ::Haupt;
+    pugi::xml_node wurzel;
+    pugi::xml_node spiegel;  // a text box's second copy (the fallback), kept equal to wurzel
+    std::string kommentarId;
+    int32_t formId = 0;
+    bool gueltig = true;
+    bool alt = true;
+    Index idx;
+    std::vector<std::weak_ptr<Bereich>> bereiche;
+};
+
+struct Bereich {
+    std::shared_ptr<Kern> k;
+    std::shared_ptr<Geschichte> g;
+    int32_t s = 0, e = 0;
+};
+
+struct TabellenAnker {
+    pugi::xml_node tbl;
+    std::shared_ptr<Geschichte> g;
+    bool geloescht = false;
+};
+
+struct Auswahl {
+    enum class Modus { Text, Spalte, Form } modus = Modus::Text;
+    std::shared_ptr<Bereich> b;
+    std::shared_ptr<TabellenAnker> tabelle;  // Spalte
+    int32_t spalte = 0;                      // Spalte: 1-based grid column
+    std::shared_ptr<Kern> formKern;          // Form
+    int32_t formId = 0;
+};
+
+struct XmlTeil {
+    std::string name;
+    pugi::xml_document doc;
+    bool geaendert = false;
+};
+
+// The position of an insertion: before `vor` inside `eltern` (append when vor is empty).
+struct Ort {
+    pugi::xml_node eltern;
+    pugi::xml_node vor;
+};
+
+struct Kern : std::enable_shared_from_this<Kern> {
+    Paket paket;
+    std::filesystem::path pfad;
+    std::map<std::string, std::unique_ptr<XmlTeil>> teile;  // parsed parts by name
+    std::string hauptName;                                  // e.g. word/document.xml
+    XmlTeil* haupt = nullptr;
+    XmlTeil* kommentarTeil = nullptr;
+    XmlTeil* stile = nullptr;
+    std::shared_ptr<Geschichte> hauptG;
+    std::map<std::string, std::shared_ptr<Geschichte>> kommentarG;
+    std::map<int32_t, std::shared_ptr<Geschichte>> textfeldG;
+    std::vector<std::weak_ptr<TabellenAnker>> anker;
+    std::unordered_map<pugi::xml_node_struct*, int32_t> vmlSchluessel;  // VML-only shapes
+    int32_t naechsterVml = -1;
+    Document* dok = nullptr;  // not owned
+    std::map<std::string, pugi::xml_node> stilNach;  // styles by id
+
+    static word::Range AlsRange(std::shared_ptr<Bereich> b) { return word::Range(std::move(b)); }
+    static word::Table AlsTabelle(std::shared_ptr<Kern> k, std::shared_ptr<TabellenAnker> a) {
+        return word::Table(std::move(k), std::move(a));
+    }
+    static const std::shared_ptr<Bereich>& BereichVon(const word::Range& r) { return r.b_; }
+    static const std::shared_ptr<TabellenAnker>& AnkerVon(const word::Table& t) { return t.t_; }
+
+    // --- loading and saving (Dokument.cpp)
+    void Laden(const std::filesystem::path& p);
+    void LeerAnlegen();
+    void Speichern(const std::filesystem::path& ziel);
+    XmlTeil* Teil(const std::string& name, bool pflicht);
+    XmlTeil* TeilAnlegen(const std::string& name, const std::string& inhalt);
+    std::string RelsName(const std::string& teil) const;
+    std::string ZielNachTyp(const std::string& quelle, const std::string& typEnde);
+    void KommentarTeilSicherstellen();
+    void NamensraumSicherstellen(const char* praefix, const char* uri);
+    std::string Autor() const;
+    Auswahl* AuswahlDerAnwendung() const;  // nullptr without a document/application
+
+    // --- stories and the index (Index.cpp)
+    const Index& Idx(Geschichte& g);
+    void Veraltet(Geschichte& g);  // after an edit of g
+    std::shared_ptr<Geschichte> KommentarGeschichte(const std::string& id);
+    std::shared_ptr<Geschichte> TextfeldGeschichte(int32_t formId);
+    pugi::xml_node KommentarKnoten(const std::string& id);
+    std::shared_ptr<Bereich> NeuerBereich(const std::shared_ptr<Geschichte>& g, int32_t s, int32_t e);
+    std::shared_ptr<TabellenAnker> AnkerFuer(const std::shared_ptr<Geschichte>& g, pugi::xml_node tbl);
+    const TabInfo& TabelleVon(const TabellenAnker& a);
+    int32_t VmlSchluessel(pugi::xml_node n);
+    std::string Text(Geschichte& g, int32_t a, int32_t b);
+
+    // Live ranges: n units inserted at p / the sorted positions removed.
+    void NachEinfuegen(Geschichte& g, int32_t p, int32_t n);
+    void NachEntfernen(Geschichte& g, const std::vector<std::pair<int32_t, int32_t>>& stuecke);
+    // Every removal of XML goes through here, so handles into the subtree learn of it.
+    void Entferne(pugi::xml_node n);
+
+    // --- editing (Bearbeiten.cpp)
+    // Where text inserted at p goes (after closing marks, before opening ones); splits a w:t when needed.
+    Ort EinfuegeOrt(Geschichte& g, int32_t p, bool zwischenLaeufen, pugi::xml_node* vorlageLauf);
+    int32_t TextEinfuegen(Geschichte& g, int32_t p, const std::string& text);  // units inserted
+    void AbsatzEinfuegen(Geschichte& g, int32_t p);
+    void AbsatzEinfuegenRoh(Geschichte& g, int32_t p);  // without moving live ranges
+    int32_t Loeschen(Geschichte& g, int32_t a, int32_t b);  // units removed
+    pugi::xml_node TabelleEinfuegen(Geschichte& g, int32_t p, int32_t zeilen, int32_t spalten);
+    void ZeileAnhaengen(const TabellenAnker& a);
+    void TabelleLoeschen(const TabellenAnker& a);
+    void KommentarEntfernen(const std::string& id);
+    std::string KommentarAnlegen(Geschichte& g, int32_t s, int32_t e, const std::string& text);
+    void TextmarkeSetzen(Geschichte& g, const std::string& name, int32_t s, int32_t e);
+    void Gespiegelt(Geschichte& g);  // after editing a text box story
+
+    // --- formatting (Formatieren.cpp)
+    std::vector<pugi::xml_node> LaeufeIsolieren(Geschichte& g, int32_t a, int32_t b);
+    std::vector<pugi::xml_node> Absaetze(Geschichte& g, int32_t a, int32_t b);
+    pugi::xml_node Stil(const std::string& id);
+    pugi::xml_node RunEigenschaft(Geschichte& g, int32_t pos, const char* name);
+    pugi::xml_node AbsatzEigenschaft(pugi::xml_node p, const char* name);
+    int32_t TextBreite(pugi::xml_node bei);  // twips
+    void GitterNeu(pugi::xml_node tbl);
+
+    // --- shapes (Formen.cpp)
+    struct FormKnoten {
+        pugi::xml_node aussen, anker, docPr, spPr, vml, absatz;
+    };
+    FormKnoten Form(int32_t id);  // 5825 when gone
+    int32_t TextfeldAnlegen(float left, float top, float width, float height, pugi::xml_node absatz);
+    void FormLoeschen(int32_t id);
+};
+
+// XML helpers (Xml.cpp)
+std::u16string U16(const char* s);
+std::string U8(const std::u16string& s);
+bool IstW(pugi::xml_node n, const char* lokal);  // n is w:<lokal>
+// Inserts child `name` into the property element `pr` at its place in the schema sequence `ordnung`.
+pugi::xml_node EigenschaftSetzen(pugi::xml_node pr, const char* name, const char* const* ordnung);
+pugi::xml_node PrSicherstellen(pugi::xml_node eltern, const char* name);  // w:pPr, w:rPr, ... as first child
+extern const char* const RPrOrdnung[];
+extern const char* const PPrOrdnung[];
+extern const char* const TcPrOrdnung[];
+extern const char* const TblPrOrdnung[];
+extern const char* const RandOrdnung[];
+void TextSetzen(pugi::xml_node t, const std::u16string& text);  // w:t text with xml:space when needed
+std::u16string TextVon(pugi::xml_node t);
+bool IstInhaltLos(pugi::xml_node lauf);  // a run without anything but its properties
+// Zero-width markup that text inserted at its position goes after (closing marks, reference runs).
+bool IstSchliessend(pugi::xml_node n);
+
+}  // namespace flavo::word::detail

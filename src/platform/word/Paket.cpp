@@ -1,0 +1,272 @@
+#include "platform/word/Paket.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "platform/word/Kern.h"
+#include "runtime/Laufzeitfehler.h"
+
+namespace flavo::word::detail {
+
+namespace {
+
+[[noreturn]] void Beschaedigt(const std::filesystem::path& p, const std::string& warum) {
+    Fehler(fehler::DateiBeschaedigt, "Die Datei " + p.string() + " ist beschädigt und kann nicht geöffnet werden: " + warum);
+}
+
+[[noreturn]] void Zugriff(const std::filesystem::path& p, const std::string& warum) {
+    throw Laufzeitfehler(flavo::fehler::PfadZugriff, "Pfad-/Dateizugriffsfehler: " + p.string() + ": " + warum);
+}
+
+std::string ZipText(zip_error_t* e) {
+    const char* s = zip_error_strerror(e);
+    return s ? s : "unbekannter Fehler";
+}
+
+}  // namespace
+
+Paket::~Paket() { Schliessen(); }
+
+void Paket::Schliessen() {
+    if (za_) zip_discard(za_);
+    za_ = nullptr;
+    eintraege_.clear();
+}
+
+void Paket::Leer() {
+    Schliessen();
+    roh_.clear();
+}
+
+void Paket::Oeffnen(const std::filesystem::path& p) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec))
+        throw Laufzeitfehler(flavo::fehler::DateiNichtGefunden, "Datei nicht gefunden: " + p.string());
+    auto groesse = std::filesystem::file_size(p, ec);
+    if (ec) Zugriff(p, ec.message());
+    if (groesse > GroessteDatei) Beschaedigt(p, "die Datei ist zu groß");
+    std::ifstream in(p, std::ios::binary);
+    if (!in) Zugriff(p, std::strerror(errno));
+    std::string roh(groesse, '\0');
+    in.read(roh.data(), static_cast<std::streamsize>(groesse));
+    if (static_cast<uint64_t>(in.gcount()) != groesse) Zugriff(p, "die Datei ließ sich nicht ganz lesen");
+    Schliessen();
+    roh_ = std::move(roh);
+    quelle_ = p;
+    AusPuffer(p.string());
+}
+
+void Paket::AusPuffer(const std::string& wo) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(roh_.data(), roh_.size(), 0, &err);
+    if (!src) {
+        std::string t = ZipText(&err);
+        zip_error_fini(&err);
+        Beschaedigt(wo, t);
+    }
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za) {
+        std::string t = ZipText(&err);
+        zip_source_free(src);
+        zip_error_fini(&err);
+        Beschaedigt(wo, "kein gültiges ZIP-Archiv (" + t + ")");
+    }
+    zip_error_fini(&err);
+    za_ = za;
+    zip_int64_t n = zip_get_num_entries(za_, 0);
+    uint64_t summe = 0;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) {
+            Schliessen();
+            Beschaedigt(wo, "ein Eintrag des Archivs ist unlesbar");
+        }
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > GroessterTeil) {
+            std::string name = st.name;
+            Schliessen();
+            Beschaedigt(wo, "der Teil " + name + " ist größer als erlaubt");
+        }
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+            Schliessen();
+            Beschaedigt(wo, "das Archiv ist verschlüsselt");
+        }
+        summe += st.size;
+        if (summe > GroessteSumme) {
+            Schliessen();
+            Beschaedigt(wo, "der Inhalt des Archivs ist größer als erlaubt");
+        }
+        eintraege_.push_back({st.name, static_cast<uint64_t>(i), (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0});
+    }
+}
+
+bool Paket::Hat(const std::string& name) const {
+    for (const auto& e : eintraege_)
+        if (e.name == name) return true;
+    return false;
+}
+
+std::vector<std::string> Paket::Namen() const {
+    std::vector<std::string> r;
+    for (const auto& e : eintraege_) r.push_back(e.name);
+    return r;
+}
+
+std::string Paket::Lesen(const std::string& name) const {
+    const Eintrag* gef = nullptr;
+    for (const auto& e : eintraege_)
+        if (e.name == name) gef = &e;
+    if (!gef) Beschaedigt(quelle_, "der Teil " + name + " fehlt");
+    zip_file_t* f = zip_fopen_index(za_, gef->index, 0);
+    if (!f) Beschaedigt(quelle_, "der Teil " + name + " ist unlesbar");
+    std::string r;
+    char puffer[65536];
+    for (;;) {
+        zip_int64_t n = zip_fread(f, puffer, sizeof puffer);
+        if (n < 0) {
+            zip_fclose(f);
+            Beschaedigt(quelle_, "der Teil " + name + " ist beschädigt");
+        }
+        if (n == 0) break;
+        r.append(puffer, static_cast<size_t>(n));
+        // The sizes in the archive may lie: stop reading at the bound.
+        if (r.size() > GroessterTeil) {
+            zip_fclose(f);
+            Beschaedigt(quelle_, "der Teil " + name + " ist größer als erlaubt");
+        }
+    }
+    if (zip_fclose(f) != 0) Beschaedigt(quelle_, "der Teil " + name + " ist beschädigt (Prüfsumme)");
+    return r;
+}
+
+void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::string, std::string>& neu) {
+    // Build the archive in memory first: nothing touches the disk before it is complete.
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* aus = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!aus) {
+        std::string t = ZipText(&err);
+        zip_error_fini(&err);
+        Zugriff(ziel, t);
+    }
+    zip_source_keep(aus);
+    std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> ausHalter(aus, zip_source_free);
+    zip_t* zo = zip_open_from_source(aus, ZIP_TRUNCATE, &err);
+    if (!zo) {
+        std::string t = ZipText(&err);
+        zip_error_fini(&err);
+        Zugriff(ziel, t);
+    }
+    zip_error_fini(&err);
+    auto scheitern = [&](const std::string& was) {
+        std::string t = zip_strerror(zo);
+        zip_discard(zo);
+        Zugriff(ziel, was + ": " + t);
+    };
+    std::time_t jetzt = std::time(nullptr);
+    auto hinzu = [&](const std::string& name, zip_source_t* s, bool komprimieren, std::time_t mtime) {
+        if (!s) scheitern(name);
+        zip_int64_t i = zip_file_add(zo, name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (i < 0) {
+            zip_source_free(s);
+            scheitern(name);
+        }
+        auto idx = static_cast<zip_uint64_t>(i);
+        if (komprimieren && zip_set_file_compression(zo, idx, ZIP_CM_DEFLATE, 0) != 0) scheitern(name);
+        if (mtime && zip_file_set_mtime(zo, idx, mtime, 0) != 0) scheitern(name);
+    };
+    for (const auto& e : eintraege_) {
+        auto it = neu.find(e.name);
+        if (it != neu.end()) {
+            hinzu(e.name, zip_source_buffer(zo, it->second.data(), it->second.size(), 0), true, e.mtime ? e.mtime : jetzt);
+        } else {
+            // Untouched: the compressed bytes as they were.
+            hinzu(e.name, zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1), false, 0);
+        }
+    }
+    for (const auto& [name, inhalt] : neu) {
+        bool bekannt = false;
+        for (const auto& e : eintraege_) bekannt = bekannt || e.name == name;
+        if (!bekannt) hinzu(name, zip_source_buffer(zo, inhalt.data(), inhalt.size(), 0), true, jetzt);
+    }
+    if (zip_close(zo) != 0) scheitern("Archiv");
+
+    std::string bytes;
+    if (zip_source_open(aus) != 0) Zugriff(ziel, "Archiv im Speicher");
+    char puffer[65536];
+    for (;;) {
+        zip_int64_t n = zip_source_read(aus, puffer, sizeof puffer);
+        if (n < 0) {
+            zip_source_close(aus);
+            Zugriff(ziel, "Archiv im Speicher");
+        }
+        if (n == 0) break;
+        bytes.append(puffer, static_cast<size_t>(n));
+    }
+    zip_source_close(aus);
+
+    // Temporary file beside the target, flushed, then renamed over it.
+    std::filesystem::path ordner = ziel.parent_path();
+    if (ordner.empty()) ordner = ".";
+    std::string muster = (ordner / ("." + ziel.filename().string() + ".tmpXXXXXX")).string();
+    std::vector<char> name(muster.begin(), muster.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) Zugriff(ziel, std::strerror(errno));
+    std::string tmp = name.data();
+    auto aufgeben = [&](const std::string& warum) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        Zugriff(ziel, warum);
+    };
+    struct stat alt;
+    mode_t modus = 0644;
+    if (::stat(ziel.c_str(), &alt) == 0) {
+        modus = alt.st_mode & 07777;
+    } else {
+        mode_t maske = ::umask(0);
+        ::umask(maske);
+        modus = 0666 & ~maske;
+    }
+    if (::fchmod(fd, modus) != 0) aufgeben(std::strerror(errno));
+    size_t geschrieben = 0;
+    while (geschrieben < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + geschrieben, bytes.size() - geschrieben);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            aufgeben(std::strerror(errno));
+        }
+        geschrieben += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) aufgeben(std::strerror(errno));
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        Zugriff(ziel, std::strerror(errno));
+    }
+    if (::rename(tmp.c_str(), ziel.c_str()) != 0) {
+        int fehler = errno;
+        ::unlink(tmp.c_str());
+        Zugriff(ziel, std::strerror(fehler));
+    }
+    int dfd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+
+    // The written file is now the package the document stands on.
+    Schliessen();
+    roh_ = std::move(bytes);
+    quelle_ = ziel;
+    AusPuffer(ziel.string());
+}
+
+}  // namespace flavo::word::detail

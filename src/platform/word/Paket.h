@@ -1,0 +1,55 @@
+#pragma once
+// The zip package of a .docx: read once into memory, parts read with a size bound, and written
+// back atomically with the parts nobody changed copied as they were (still compressed).
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct zip;
+struct zip_source;
+
+namespace flavo::word::detail {
+
+class Paket {
+public:
+    // Bounds against damaged files and zip bombs.
+    static constexpr uint64_t GroessterTeil = 64ull << 20;
+    static constexpr uint64_t GroessteSumme = 256ull << 20;
+    static constexpr uint64_t GroessteDatei = 256ull << 20;
+
+    Paket() = default;
+    Paket(const Paket&) = delete;
+    Paket& operator=(const Paket&) = delete;
+    ~Paket();
+
+    // Reads the file; 53 when it is missing, 5792 when it is no sound package.
+    void Oeffnen(const std::filesystem::path& p);
+    void Leer();  // a package with no entries (a new document)
+
+    bool Hat(const std::string& name) const;
+    // The part's bytes, decompressed; 5792 when it is damaged or larger than the bound.
+    std::string Lesen(const std::string& name) const;
+    std::vector<std::string> Namen() const;
+
+    // Writes the package to `ziel` atomically: `neu` holds the changed and the added parts
+    // (added ones go at the end). On failure (75) `ziel` is as it was.
+    void Schreiben(const std::filesystem::path& ziel, const std::map<std::string, std::string>& neu);
+
+private:
+    struct Eintrag {
+        std::string name;
+        uint64_t index = 0;
+        std::time_t mtime = 0;
+    };
+    void Schliessen();
+    void AusPuffer(const std::string& wo);
+    std::string roh_;
+    zip* za_ = nullptr;
+    std::vector<Eintrag> eintraege_;
+    std::filesystem::path quelle_;
+};
+
+}  // namespace flavo::word::detail

@@ -1,0 +1,138 @@
+#include <cstring>
+
+#include "platform/word/Kern.h"
+#include "runtime/Laufzeitfehler.h"
+#include "runtime/Zeichenketten.h"
+
+namespace flavo::word::detail {
+
+void Fehler(int32_t nummer, const std::string& text) {
+    if (!text.empty()) throw Laufzeitfehler(nummer, text, "Word");
+    switch (nummer) {
+        case fehler::ElementFehlt:
+            throw Laufzeitfehler(nummer, "Das angeforderte Element der Sammlung ist nicht vorhanden.", "Word");
+        case fehler::AusserhalbBereich:
+            throw Laufzeitfehler(nummer, "Der Wert liegt außerhalb des zulässigen Bereichs.", "Word");
+        case fehler::ObjektGeloescht:
+            throw Laufzeitfehler(nummer, "Das Objekt wurde gelöscht.", "Word");
+        case fehler::Textmarkenname:
+            throw Laufzeitfehler(nummer, "Ungültiger Textmarkenname.", "Word");
+        case fehler::KeineAuswahl:
+            throw Laufzeitfehler(nummer, "Dieser Befehl ist nicht verfügbar, weil keine Form markiert ist.", "Word");
+        default:
+            throw Laufzeitfehler(nummer);
+    }
+}
+
+void Nothing() { throw Laufzeitfehler(flavo::fehler::ObjektNichtFestgelegt); }
+
+std::u16string U16(const char* s) { return Utf16(s ? std::string(s) : std::string()); }
+std::string U8(const std::u16string& s) { return Utf8(s); }
+
+bool IstW(pugi::xml_node n, const char* lokal) {
+    const char* name = n.name();
+    return name[0] == 'w' && name[1] == ':' && std::strcmp(name + 2, lokal) == 0;
+}
+
+const char* const RPrOrdnung[] = {
+    "w:rStyle", "w:rFonts", "w:b", "w:bCs", "w:i", "w:iCs", "w:caps", "w:smallCaps", "w:strike", "w:dstrike",
+    "w:outline", "w:shadow", "w:emboss", "w:imprint", "w:noProof", "w:snapToGrid", "w:vanish", "w:webHidden",
+    "w:color", "w:spacing", "w:w", "w:kern", "w:position", "w:sz", "w:szCs", "w:highlight", "w:u", "w:effect",
+    "w:bdr", "w:shd", "w:fitText", "w:vertAlign", "w:rtl", "w:cs", "w:em", "w:lang", "w:eastAsianLayout",
+    "w:specVanish", "w:oMath", "w:ins", "w:del", "w:moveFrom", "w:moveTo", "w:rPrChange", nullptr};
+const char* const PPrOrdnung[] = {
+    "w:pStyle", "w:keepNext", "w:keepLines", "w:pageBreakBefore", "w:framePr", "w:widowControl", "w:numPr",
+    "w:suppressLineNumbers", "w:pBdr", "w:shd", "w:tabs", "w:suppressAutoHyphens", "w:kinsoku", "w:wordWrap",
+    "w:overflowPunct", "w:topLinePunct", "w:autoSpaceDE", "w:autoSpaceDN", "w:bidi", "w:adjustRightInd",
+    "w:snapToGrid", "w:spacing", "w:ind", "w:contextualSpacing", "w:mirrorIndents", "w:suppressOverlap", "w:jc",
+    "w:textDirection", "w:textAlignment", "w:textboxTightWrap", "w:outlineLvl", "w:divId", "w:cnfStyle", "w:rPr",
+    "w:sectPr", "w:pPrChange", nullptr};
+const char* const TcPrOrdnung[] = {
+    "w:cnfStyle", "w:tcW", "w:gridSpan", "w:hMerge", "w:vMerge", "w:tcBorders", "w:shd", "w:noWrap", "w:tcMar",
+    "w:textDirection", "w:tcFitText", "w:vAlign", "w:hideMark", "w:headers", "w:cellIns", "w:cellDel",
+    "w:cellMerge", "w:tcPrChange", nullptr};
+const char* const TblPrOrdnung[] = {
+    "w:tblStyle", "w:tblpPr", "w:tblOverlap", "w:bidiVisual", "w:tblStyleRowBandSize", "w:tblStyleColBandSize",
+    "w:tblW", "w:jc", "w:tblCellSpacing", "w:tblInd", "w:tblBorders", "w:tblShd", "w:tblLayout", "w:tblCellMar",
+    "w:tblLook", "w:tblCaption", "w:tblDescription", "w:tblPrChange", nullptr};
+const char* const RandOrdnung[] = {"w:top", "w:left", "w:start", "w:bottom", "w:right", "w:end",
+                                    "w:insideH", "w:insideV", "w:between", "w:bar", "w:tl2br", "w:tr2bl", nullptr};
+
+namespace {
+int Rang(const char* name, const char* const* ordnung) {
+    for (int i = 0; ordnung[i]; ++i)
+        if (std::strcmp(ordnung[i], name) == 0) return i;
+    return 1000;
+}
+}  // namespace
+
+pugi::xml_node EigenschaftSetzen(pugi::xml_node pr, const char* name, const char* const* ordnung) {
+    if (auto da = pr.child(name)) return da;
+    int r = Rang(name, ordnung);
+    for (auto c = pr.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (Rang(c.name(), ordnung) > r) return pr.insert_child_before(name, c);
+    }
+    return pr.append_child(name);
+}
+
+pugi::xml_node PrSicherstellen(pugi::xml_node eltern, const char* name) {
+    if (auto da = eltern.child(name)) return da;
+    return eltern.prepend_child(name);
+}
+
+void TextSetzen(pugi::xml_node t, const std::u16string& text) {
+    std::string u = U8(text);
+    bool erhalten = !text.empty() && (text.front() == u' ' || text.back() == u' ' || u.find("  ") != std::string::npos);
+    if (erhalten) {
+        if (!t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
+    }
+    auto kind = t.first_child();
+    while (kind && kind.type() != pugi::node_pcdata && kind.type() != pugi::node_cdata) kind = kind.next_sibling();
+    if (!kind) kind = t.append_child(pugi::node_pcdata);
+    kind.set_value(u.c_str());
+    // Further text nodes (a w:t split by the parser around CDATA) would double the text.
+    for (auto c = kind.next_sibling(); c;) {
+        auto n = c.next_sibling();
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) t.remove_child(c);
+        c = n;
+    }
+}
+
+std::u16string TextVon(pugi::xml_node t) {
+    std::string s;
+    for (auto c = t.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) s += c.value();
+    return Utf16(s);
+}
+
+bool IstInhaltLos(pugi::xml_node lauf) {
+    for (auto c = lauf.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (IstW(c, "rPr")) continue;
+        return false;
+    }
+    return true;
+}
+
+bool IstSchliessend(pugi::xml_node n) {
+    if (n.type() != pugi::node_element) return n.type() == pugi::node_pcdata;  // whitespace between elements
+    if (IstW(n, "commentRangeEnd") || IstW(n, "bookmarkEnd") || IstW(n, "proofErr") || IstW(n, "permEnd") ||
+        IstW(n, "moveFromRangeEnd") || IstW(n, "moveToRangeEnd"))
+        return true;
+    if (IstW(n, "r")) {
+        bool etwas = false;
+        for (auto c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || IstW(c, "rPr")) continue;
+            if (IstW(c, "commentReference") || IstW(c, "annotationRef") || IstW(c, "lastRenderedPageBreak")) {
+                etwas = true;
+                continue;
+            }
+            return false;
+        }
+        return etwas;
+    }
+    return false;
+}
+
+}  // namespace flavo::word::detail
