@@ -6,6 +6,7 @@
 #include "komponente.h"
 #include "platform/com/Registrierung.h"
 #include "platform/com/Server.h"
+#include "platform/word/Word.h"
 #include "runtime/Laufzeitfehler.h"
 #include "testsupport.h"
 
@@ -161,10 +162,17 @@ TEST(Server, EigenschaftenWandelnUmUndSpeichern) {
         EXPECT_EQ(f.Holen(c.name), vorher) << c.name;
     }
 
-    // Nothing into Doc: the document is stored first, fetching its application then fails.
+    // A document brings its application along.
+    auto doc = word::Document::Neu();
+    f.Setzen("Doc", Obj(doc.get()));
+    EXPECT_EQ(f.Holen("Doc").Objekt(), static_cast<IUnknown*>(doc.get()));
+    EXPECT_EQ(Sitzung().WordApp.get(), doc->Application().get());
+    // Nothing into Doc: the document is stored first, fetching its application then fails and
+    // the application stays.
     EXPECT_EQ(FehlerVon([&] { f.Setzen("Doc", Obj(nullptr)); }), 91);
     EXPECT_TRUE(f.Holen("Doc").IstObjekt());
     EXPECT_EQ(f.Holen("Doc").Objekt(), nullptr);
+    EXPECT_EQ(Sitzung().WordApp.get(), doc->Application().get());
     f.Setzen("NeueAbfrage", Obj(nullptr));
     EXPECT_EQ(Sitzung().NeueAbfrage.get(), nullptr);
 }
