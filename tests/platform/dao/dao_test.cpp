@@ -134,6 +134,15 @@ TEST(Dao, FehlerNummernUndErrors) {
         ASSERT_GE(errors.Count(), 1) << f.name;
         EXPECT_EQ(errors.Item(errors.Count() - 1).Number, f.nummer) << f.name;
     }
+
+    // A failure SQLite has no engine number for is 3146, with SQLite's own error first in Errors.
+    EXPECT_EQ(FehlerVon([&] { db->Execute("INSERT INTO Rechnung (ID_Rechnungsnummer) VALUES (1)"); }),
+              dao::fehler::OdbcFehler);
+    const ErrorList& errors = DBEngine::Instance().Errors();
+    ASSERT_EQ(errors.Count(), 2);
+    EXPECT_EQ(errors(0).Source, "SQLite");
+    EXPECT_NE(errors(0).Description.find("UNIQUE"), std::string::npos);
+    EXPECT_EQ(errors(1).Number, dao::fehler::OdbcFehler);
 }
 
 TEST(Dao, ParameterWerdenGebunden) {
