@@ -21,6 +21,7 @@
 // - The selected rows are the rows with a selected cell, in ascending order.
 //
 // Failures raise Laufzeitfehler 9 for a row or column outside the grid, 380 for an invalid value.
+#include <QPointer>
 #include <QTableWidget>
 #include <cstdint>
 #include <functional>
@@ -84,8 +85,6 @@ public:
     bool TasteVorab(int16_t& KeyCode, int16_t& Shift);
 
 protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
     void commitData(QWidget* editor) override;
 
 private:
@@ -101,9 +100,12 @@ private:
     void VorBewegung(const QModelIndex& neu);
     void NachBewegung(const QModelIndex& neu);
     QWidget* OffenerEditor() const;
+    void ZellenEinrichten();  // an item for every cell, with its column's alignment and editability
 
     Auswahl* auswahl_ = nullptr;
+    QPointer<QWidget> editor_;  // the open cell editor
     int programm_ = 0;  // >0 while code moves the cursor
+    int32_t spalte_ = 1;  // the column asked for while no row is current
     bool änderung_ = false;  // the editor's text differs from the cell's at commit
     std::vector<int16_t> ausrichtung_;
     std::vector<bool> editierbar_;

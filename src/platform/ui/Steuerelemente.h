@@ -29,7 +29,9 @@
 namespace flavo::ui {
 
 // What every control shares: name (and index in a control array), twip placement, visibility,
-// enabling, focus and the focus events.
+// enabling, focus and the focus events. GotFocus fires when the focus enters the control (its
+// own inner widgets, such as the grid's cell editor, count as the control) and LostFocus when it
+// goes to another control of the application; switching to another application fires neither.
 class Steuerelement {
 public:
     std::string Name() const;
@@ -62,10 +64,9 @@ protected:
     virtual ~Steuerelement() = default;
     // Event name → handler through the boundary, with this control's name.
     void Auslösen(const char* ereignis, const std::function<void()>& handler) const;
-    void FokusRein(Qt::FocusReason grund);
-    void FokusRaus(Qt::FocusReason grund);
 
 private:
+    friend class Verteiler;
     QWidget* widget_;
     int16_t index_;
     int16_t tabIndex_ = 0;
@@ -79,12 +80,16 @@ void Hintergrund(QWidget* w, uint32_t rgb);
 class Label : public QLabel, public Steuerelement {
 public:
     Label(QWidget* parent, const std::string& name, int16_t index = -1);
-    std::string Caption() const;
-    void Caption(const std::string& text);  // shown as it is ("&" is no access key here)
+    std::string Caption() const { return caption_; }
+    // Shown as it is ("&" is no access key here); CR LF and LF break the line.
+    void Caption(const std::string& text);
     void Font(const std::string& name, double punkte, bool fett) { Schrift(this, name, punkte, fett); }
     void FontBold(bool fett);
     void FontSize(double punkte);
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+
+private:
+    std::string caption_;
 };
 
 class CommandButton : public QPushButton, public Steuerelement {
@@ -94,10 +99,6 @@ public:
     void Caption(const std::string& text);  // "&" marks the access key (Alt + letter)
     void Picture(const QPixmap& bild);
     std::function<void()> Click;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 };
 
 class CheckBox : public QCheckBox, public Steuerelement {
@@ -109,10 +110,6 @@ public:
     void Value(int16_t wert);   // 0 or 1; others raise 380
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
     std::function<void()> Click;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 };
 
 // Option buttons in one container form a group: choosing one clears the others. One that is not
@@ -126,10 +123,6 @@ public:
     void Value(bool gewählt);  // true clears the others of the group
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
     std::function<void()> Click;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 };
 
 // A frame with a caption; controls created with it as parent are placed inside it, their
@@ -160,11 +153,8 @@ public:
     // Fires for every change of the text, by the user or by code.
     std::function<void()> Change;
 
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-
 private:
+    friend class MaskenFilter;
     void MaskeAnwenden();
     std::string maske_;
     QChar prompt_ = QLatin1Char('_');
@@ -184,10 +174,6 @@ public:
     void Text(const std::string& text);
     std::function<void()> Click;         // the user chose an item of the list
     std::function<void()> Change;        // the user edited the text
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
 };
 
 // A control array: optTabelle(0) .. optTabelle(4). Elements are made once with their index;

@@ -1,0 +1,377 @@
+#include "platform/ui/Grid.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <set>
+
+#include "platform/ui/Ereignis.h"
+#include "platform/ui/Grundlagen.h"
+
+namespace flavo::ui {
+
+namespace {
+[[noreturn]] void IndexFehler() { throw Laufzeitfehler(9); }
+[[noreturn]] void UngültigerWert() { throw Laufzeitfehler(380, "Ungültiger Eigenschaftswert"); }
+
+// Text of a value handed to a cell: numbers with the user locale's conversion.
+std::string ZellText(const Variant& v) {
+    switch (v.Typ()) {
+        case VarTyp::Double: return ZahlText(CDbl(v));
+        case VarTyp::Single: return ZahlText(CSng(v));
+        default: return CStr(v);
+    }
+}
+
+Qt::Alignment Ausrichtung(int16_t a) {
+    switch (a) {
+        case 1: return Qt::AlignRight | Qt::AlignVCenter;
+        case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// Code moving the cursor: no row or column events meanwhile.
+struct ProgrammBewegung {
+    explicit ProgrammBewegung(int& z) : zähler(z) { ++zähler; }
+    ~ProgrammBewegung() { --zähler; }
+    int& zähler;
+};
+}  // namespace
+
+// Sees every change of the current cell; the ones made by the user get the grid's events.
+class Grid::Auswahl : public QItemSelectionModel {
+public:
+    Auswahl(Grid* grid, QAbstractItemModel* model) : QItemSelectionModel(model, grid), grid_(grid) {}
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+        if (grid_->programm_ > 0 || index == currentIndex() || !index.isValid()) {
+            QItemSelectionModel::setCurrentIndex(index, command);
+            return;
+        }
+        QPointer<Grid> g = grid_;
+        grid_->VorBewegung(index);
+        if (!g) return;
+        QItemSelectionModel::setCurrentIndex(index, command);
+        grid_->NachBewegung(index);
+    }
+
+private:
+    Grid* grid_;
+};
+
+// The cell editor: knows which editor is open and whether a commit changed the cell.
+class Grid::Delegat : public QStyledItemDelegate {
+public:
+    explicit Delegat(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
+        grid_->editor_ = e;
+        const size_t c = static_cast<size_t>(index.column());
+        if (auto* le = qobject_cast<QLineEdit*>(e); le && c < grid_->ausrichtung_.size())
+            le->setAlignment(Ausrichtung(grid_->ausrichtung_[c]));
+        return e;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (grid_->editor_ == editor) grid_->editor_ = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const QString vorher = model->data(index, Qt::EditRole).toString();
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (model->data(index, Qt::EditRole).toString() != vorher) grid_->änderung_ = true;
+    }
+
+private:
+    Grid* grid_;
+};
+
+Grid::Grid(QWidget* parent, const std::string& name, int16_t index) : QTableWidget(parent), Steuerelement(this, name, index) {
+    auswahl_ = new Auswahl(this, model());
+    QItemSelectionModel* alt = selectionModel();
+    setSelectionModel(auswahl_);
+    delete alt;
+    setItemDelegate(new Delegat(this));
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(Pixel(300));
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1);
+}
+
+Grid::~Grid() = default;
+
+// ---- cells
+
+QTableWidgetItem* Grid::Zelle(int32_t row, int32_t col) const {
+    PrüfeZeile(row);
+    PrüfeSpalte(col);
+    QTableWidgetItem* it = item(row - 1, col - 1);
+    if (!it) {
+        auto* self = const_cast<Grid*>(this);
+        it = new QTableWidgetItem();
+        const size_t c = static_cast<size_t>(col - 1);
+        it->setTextAlignment(Ausrichtung(c < ausrichtung_.size() ? ausrichtung_[c] : 0));
+        if (c < editierbar_.size() && !editierbar_[c]) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        self->setItem(row - 1, col - 1, it);
+    }
+    return it;
+}
+
+void Grid::PrüfeZeile(int32_t row) const {
+    if (row < 1 || row > rowCount()) IndexFehler();
+}
+void Grid::PrüfeSpalte(int32_t col) const {
+    if (col < 1 || col > columnCount()) IndexFehler();
+}
+
+void Grid::ZellenEinrichten() {
+    for (int r = 1; r <= rowCount(); ++r)
+        for (int c = 1; c <= columnCount(); ++c) Zelle(r, c);
+}
+
+int32_t Grid::Rows() const { return rowCount(); }
+void Grid::Rows(int32_t n) {
+    if (n < 0) UngültigerWert();
+    EndEdit();
+    ProgrammBewegung p{programm_};
+    setRowCount(n);
+    ZellenEinrichten();
+}
+
+int32_t Grid::Cols() const { return columnCount(); }
+void Grid::Cols(int32_t n) {
+    if (n < 0) UngültigerWert();
+    EndEdit();
+    ProgrammBewegung p{programm_};
+    const int alt = columnCount();
+    setColumnCount(n);
+    ausrichtung_.resize(static_cast<size_t>(n), 0);
+    editierbar_.resize(static_cast<size_t>(n), true);
+    for (int c = alt; c < n; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+    ZellenEinrichten();
+}
+
+int32_t Grid::Row() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : -1;
+}
+void Grid::Row(int32_t r) {
+    PrüfeZeile(r);
+    const int c = Col();
+    Bewegen(r, c > 0 ? c : std::min<int32_t>(std::max(spalte_, 1), std::max(columnCount(), 1)));
+}
+
+int32_t Grid::Col() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : -1;
+}
+void Grid::Col(int32_t c) {
+    PrüfeSpalte(c);
+    spalte_ = c;
+    const int r = Row();
+    if (r > 0)
+        Bewegen(r, c);
+    else if (rowCount() > 0)
+        Bewegen(1, c);
+}
+
+void Grid::Bewegen(int32_t row, int32_t col) {
+    EndEdit();
+    ProgrammBewegung p{programm_};
+    if (columnCount() == 0) return;
+    setCurrentIndex(model()->index(row - 1, col - 1));
+}
+
+std::string Grid::Text() const { return Zelle(Row(), Col())->text().toStdString(); }
+void Grid::Text(const Variant& wert) { Zelle(Row(), Col())->setText(QString::fromStdString(ZellText(wert))); }
+std::string Grid::CellText(int32_t row, int32_t col) const { return Zelle(row, col)->text().toStdString(); }
+void Grid::CellText(int32_t row, int32_t col, const Variant& wert) {
+    Zelle(row, col)->setText(QString::fromStdString(ZellText(wert)));
+}
+
+// ---- columns and rows
+
+std::string Grid::ColHeader(int32_t col) const {
+    PrüfeSpalte(col);
+    QTableWidgetItem* h = horizontalHeaderItem(col - 1);
+    return h ? h->text().toStdString() : std::string();
+}
+void Grid::ColHeader(int32_t col, const std::string& text) {
+    PrüfeSpalte(col);
+    setHorizontalHeaderItem(col - 1, new QTableWidgetItem(QString::fromStdString(text)));
+}
+
+int32_t Grid::ColWidth(int32_t col) const {
+    PrüfeSpalte(col);
+    return static_cast<int32_t>(Twips(columnWidth(col - 1)));
+}
+void Grid::ColWidth(int32_t col, int32_t twips) {
+    PrüfeSpalte(col);
+    if (twips < 0) UngültigerWert();
+    setColumnWidth(col - 1, Pixel(twips));
+}
+
+int16_t Grid::ColAlignment(int32_t col) const {
+    PrüfeSpalte(col);
+    return ausrichtung_[static_cast<size_t>(col - 1)];
+}
+void Grid::ColAlignment(int32_t col, int16_t ausrichtung) {
+    PrüfeSpalte(col);
+    if (ausrichtung < 0 || ausrichtung > 2) UngültigerWert();
+    ausrichtung_[static_cast<size_t>(col - 1)] = ausrichtung;
+    for (int r = 1; r <= rowCount(); ++r) Zelle(r, col)->setTextAlignment(Ausrichtung(ausrichtung));
+    if (QTableWidgetItem* h = horizontalHeaderItem(col - 1)) h->setTextAlignment(Ausrichtung(ausrichtung));
+}
+
+bool Grid::ColEditable(int32_t col) const {
+    PrüfeSpalte(col);
+    return editierbar_[static_cast<size_t>(col - 1)];
+}
+void Grid::ColEditable(int32_t col, bool an) {
+    PrüfeSpalte(col);
+    editierbar_[static_cast<size_t>(col - 1)] = an;
+    for (int r = 1; r <= rowCount(); ++r) {
+        QTableWidgetItem* it = Zelle(r, col);
+        it->setFlags(an ? it->flags() | Qt::ItemIsEditable : it->flags() & ~Qt::ItemIsEditable);
+    }
+}
+
+int32_t Grid::RowHeight(int32_t row) const {
+    PrüfeZeile(row);
+    return static_cast<int32_t>(Twips(rowHeight(row - 1)));
+}
+void Grid::RowHeight(int32_t row, int32_t twips) {
+    PrüfeZeile(row);
+    if (twips < 0) UngültigerWert();
+    setRowHeight(row - 1, Pixel(twips));
+}
+
+int32_t Grid::ColLeft(int32_t col) const {
+    PrüfeSpalte(col);
+    // The viewport begins after the frame and the row selectors, also before the grid is shown.
+    const int links = frameWidth() + (verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width());
+    return static_cast<int32_t>(Twips(links + columnViewportPosition(col - 1)));
+}
+int32_t Grid::RowTop(int32_t row) const {
+    PrüfeZeile(row);
+    const int oben = frameWidth() + (horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height());
+    return static_cast<int32_t>(Twips(oben + rowViewportPosition(row - 1)));
+}
+
+void Grid::InsertRow(int32_t row) {
+    if (row > rowCount()) IndexFehler();
+    EndEdit();
+    const int spalte = Col() > 0 ? Col() : std::min<int32_t>(std::max(spalte_, 1), std::max(columnCount(), 1));
+    const int neu = (rowCount() == 0 || row < 1) ? 0 : row;  // 0-based position of the new row
+    {
+        ProgrammBewegung p{programm_};
+        insertRow(neu);
+        for (int c = 1; c <= columnCount(); ++c) Zelle(neu + 1, c);
+    }
+    Bewegen(neu + 1, spalte);
+}
+
+void Grid::DeleteRow(int32_t row) {
+    PrüfeZeile(row);
+    EndEdit();
+    ProgrammBewegung p{programm_};
+    removeRow(row - 1);
+}
+
+namespace {
+std::vector<int32_t> AusgewählteZeilen(const QItemSelectionModel* m) {
+    std::set<int32_t> zeilen;
+    for (const QModelIndex& i : m->selectedIndexes()) zeilen.insert(i.row() + 1);
+    return {zeilen.begin(), zeilen.end()};
+}
+}  // namespace
+
+int32_t Grid::SelectedCount() const { return static_cast<int32_t>(AusgewählteZeilen(selectionModel()).size()); }
+int32_t Grid::SelectedRow(int32_t i) const {
+    const std::vector<int32_t> zeilen = AusgewählteZeilen(selectionModel());
+    if (i < 1 || i > static_cast<int32_t>(zeilen.size())) IndexFehler();
+    return zeilen[static_cast<size_t>(i - 1)];
+}
+
+void Grid::SelectRow(int32_t row) {
+    PrüfeZeile(row);
+    EndEdit();
+    ProgrammBewegung p{programm_};
+    selectRow(row - 1);
+}
+
+// ---- editing
+
+void Grid::EndEdit() {
+    QWidget* e = editor_;
+    if (!e) return;
+    commitData(e);
+    if (editor_ == e) closeEditor(e, QAbstractItemDelegate::NoHint);
+}
+
+int16_t Grid::EditMode() const { return editor_ ? 1 : 0; }
+void Grid::EditMode(int16_t m) {
+    if (m == 0) {
+        EndEdit();
+        return;
+    }
+    if (m != 1) UngültigerWert();
+    const QModelIndex i = currentIndex();
+    if (editor_ || !i.isValid()) return;
+    edit(i);
+}
+
+void Grid::commitData(QWidget* editor) {
+    änderung_ = false;
+    QTableWidget::commitData(editor);
+    if (!änderung_) return;
+    änderung_ = false;
+    int16_t flag = -1;
+    Auslösen("CellIsDirty", [this, &flag] {
+        if (CellIsDirty) CellIsDirty(flag);
+    });
+}
+
+// ---- events
+
+bool Grid::TasteVorab(int16_t& KeyCode, int16_t& Shift) {
+    if (!KeyDown) return false;
+    Auslösen("KeyDown", [this, &KeyCode, &Shift] {
+        if (KeyDown) KeyDown(KeyCode, Shift);
+    });
+    return KeyCode == 0;
+}
+
+void Grid::VorBewegung(const QModelIndex& neu) {
+    // The cell left keeps its edit: it is committed while it is still the current cell.
+    EndEdit();
+    const int r = neu.row() + 1, c = neu.column() + 1;
+    if (r != Row())
+        Auslösen("RowChanged", [this, r] {
+            if (RowChanged) RowChanged(r);
+        });
+    if (c != Col())
+        Auslösen("ColChanged", [this, c] {
+            if (ColChanged) ColChanged(c);
+        });
+}
+
+void Grid::NachBewegung(const QModelIndex& neu) {
+    const int r = neu.row() + 1, c = neu.column() + 1;
+    Auslösen("CellEntered", [this, r, c] {
+        if (CellEntered) CellEntered(r, c);
+    });
+}
+
+QWidget* Grid::OffenerEditor() const { return editor_; }
+
+}  // namespace flavo::ui

@@ -1,0 +1,400 @@
+#include "platform/ui/Steuerelemente.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "platform/ui/Ereignis.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grundlagen.h"
+#include "platform/ui/Verteiler.h"
+
+namespace flavo::ui {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+[[noreturn]] void UngültigerWert() { throw Laufzeitfehler(380, "Ungültiger Eigenschaftswert"); }
+}  // namespace
+
+// ---- Steuerelement
+
+Steuerelement::Steuerelement(QWidget* widget, const std::string& name, int16_t index) : widget_(widget), index_(index) {
+    VerteilerEinrichten();
+    widget_->setObjectName(Q(name));
+}
+
+std::string Steuerelement::Name() const { return widget_->objectName().toStdString(); }
+
+float Steuerelement::Left() const { return Twips(widget_->x()); }
+void Steuerelement::Left(float twips) { widget_->move(Pixel(twips), widget_->y()); }
+float Steuerelement::Top() const { return Twips(widget_->y()); }
+void Steuerelement::Top(float twips) { widget_->move(widget_->x(), Pixel(twips)); }
+float Steuerelement::Width() const { return Twips(widget_->width()); }
+void Steuerelement::Width(float twips) { widget_->resize(std::max(0, Pixel(twips)), widget_->height()); }
+float Steuerelement::Height() const { return Twips(widget_->height()); }
+void Steuerelement::Height(float twips) { widget_->resize(widget_->width(), std::max(0, Pixel(twips))); }
+
+void Steuerelement::Move(float left, float top, float width, float height) {
+    widget_->setGeometry(Pixel(left), Pixel(top), std::max(0, Pixel(width)), std::max(0, Pixel(height)));
+}
+
+bool Steuerelement::Visible() const { return !widget_->isHidden(); }
+void Steuerelement::Visible(bool an) { widget_->setVisible(an); }
+bool Steuerelement::Enabled() const { return !widget_->testAttribute(Qt::WA_Disabled); }
+void Steuerelement::Enabled(bool an) { widget_->setEnabled(an); }
+
+void Steuerelement::SetFocus() {
+    // The original refused the focus to a hidden or disabled control (error 5).
+    if (!widget_->isVisible() || !widget_->isEnabled())
+        throw Laufzeitfehler(5, "Unzulässiger Prozeduraufruf oder ungültiges Argument");
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void Steuerelement::TabIndex(int16_t n) {
+    tabIndex_ = n;
+    Form* form = FormVon(widget_);
+    if (!form) return;
+    std::vector<Steuerelement*> kette;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (auto* s = dynamic_cast<Steuerelement*>(w); s && w->focusPolicy() != Qt::NoFocus) kette.push_back(s);
+    std::stable_sort(kette.begin(), kette.end(),
+                     [](const Steuerelement* a, const Steuerelement* b) { return a->tabIndex_ < b->tabIndex_; });
+    for (size_t i = 1; i < kette.size(); ++i) QWidget::setTabOrder(kette[i - 1]->widget_, kette[i]->widget_);
+}
+
+void Steuerelement::Auslösen(const char* ereignis, const std::function<void()>& handler) const {
+    if (!handler) return;
+    std::function<void()> h = handler;  // the handler may replace itself
+    EreignisAufrufen(widget_, ereignis, h);
+}
+
+void Schrift(QWidget* w, const std::string& name, double punkte, bool fett) {
+    QFont f = w->font();
+    if (!name.empty()) f.setFamily(Q(name));
+    if (punkte > 0) f.setPointSizeF(punkte);
+    f.setBold(fett);
+    w->setFont(f);
+}
+
+void Hintergrund(QWidget* w, uint32_t rgb) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// ---- Label
+
+Label::Label(QWidget* parent, const std::string& name, int16_t index) : QLabel(parent), Steuerelement(this, name, index) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+void Label::Caption(const std::string& text) {
+    caption_ = text;
+    QString t = Q(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    setText(t);
+}
+void Label::FontBold(bool fett) {
+    QFont f = font();
+    f.setBold(fett);
+    setFont(f);
+}
+void Label::FontSize(double punkte) {
+    QFont f = font();
+    f.setPointSizeF(punkte);
+    setFont(f);
+}
+
+// ---- CommandButton
+
+CommandButton::CommandButton(QWidget* parent, const std::string& name, int16_t index)
+    : QPushButton(parent), Steuerelement(this, name, index) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { Auslösen("Click", Click); });
+}
+std::string CommandButton::Caption() const { return text().toStdString(); }
+void CommandButton::Caption(const std::string& text) { setText(Q(text)); }
+void CommandButton::Picture(const QPixmap& bild) {
+    setIcon(QIcon(bild));
+    if (!bild.isNull()) setIconSize(bild.deviceIndependentSize().toSize());
+}
+
+// ---- CheckBox
+
+CheckBox::CheckBox(QWidget* parent, const std::string& name, int16_t index)
+    : QCheckBox(parent), Steuerelement(this, name, index) {
+    connect(this, &QCheckBox::clicked, this, [this] { Auslösen("Click", Click); });
+}
+std::string CheckBox::Caption() const { return text().toStdString(); }
+void CheckBox::Caption(const std::string& text) { setText(Q(text)); }
+int16_t CheckBox::Value() const { return isChecked() ? 1 : 0; }
+void CheckBox::Value(int16_t wert) {
+    if (wert != 0 && wert != 1) UngültigerWert();
+    setChecked(wert == 1);
+}
+
+// ---- OptionButton
+
+OptionButton::OptionButton(QWidget* parent, const std::string& name, int16_t index)
+    : QRadioButton(parent), Steuerelement(this, name, index) {
+    setAutoExclusive(true);
+    connect(this, &QRadioButton::clicked, this, [this] { Auslösen("Click", Click); });
+}
+std::string OptionButton::Caption() const { return text().toStdString(); }
+void OptionButton::Caption(const std::string& text) { setText(Q(text)); }
+bool OptionButton::Value() const { return isChecked(); }
+void OptionButton::Value(bool gewählt) {
+    if (gewählt) {
+        setChecked(true);
+        return;
+    }
+    // An exclusive button cannot be cleared directly; the group may end up with none chosen.
+    setAutoExclusive(false);
+    setChecked(false);
+    setAutoExclusive(true);
+}
+
+// ---- Frame
+
+Frame::Frame(QWidget* parent, const std::string& name, int16_t index) : QGroupBox(parent), Steuerelement(this, name, index) {
+    setFocusPolicy(Qt::NoFocus);
+}
+std::string Frame::Caption() const { return title().toStdString(); }
+void Frame::Caption(const std::string& text) { setTitle(Q(text)); }
+
+// ---- MaskEdBox
+
+namespace {
+bool IstStelle(QChar m) { return m == u'#' || m == u'9' || m == u'?' || m == u'A' || m == u'a' || m == u'&' || m == u'C'; }
+bool PasstZu(QChar c, QChar m) {
+    switch (m.unicode()) {
+        case u'#':
+        case u'9': return c.isDigit();
+        case u'?': return c.isLetter();
+        case u'A':
+        case u'a': return c.isLetterOrNumber();
+        default: return c.isPrint();
+    }
+}
+}  // namespace
+
+class MaskenFilter : public QObject {
+public:
+    explicit MaskenFilter(MaskEdBox* box) : QObject(box), box_(box) {}
+    bool eventFilter(QObject*, QEvent* e) override;
+
+private:
+    MaskEdBox* box_;
+};
+
+MaskEdBox::MaskEdBox(QWidget* parent, const std::string& name, int16_t index)
+    : QLineEdit(parent), Steuerelement(this, name, index) {
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    installEventFilter(new MaskenFilter(this));
+    connect(this, &QLineEdit::textChanged, this, [this] { Auslösen("Change", Change); });
+}
+
+void MaskEdBox::Mask(const std::string& maske) {
+    maske_ = maske;
+    MaskeAnwenden();
+}
+
+void MaskEdBox::PromptChar(const std::string& zeichen) {
+    QString z = Q(zeichen);
+    if (z.size() != 1) UngültigerWert();
+    const QChar alt = prompt_;
+    prompt_ = z.at(0);
+    if (!maske_.empty()) {
+        QString t = text();
+        QString m = Q(maske_);
+        for (int i = 0; i < t.size() && i < m.size(); ++i)
+            if (IstStelle(m.at(i)) && t.at(i) == alt) t[i] = prompt_;
+        setText(t);
+    }
+}
+
+void MaskEdBox::MaxLength(int16_t n) {
+    if (n < 0) UngültigerWert();
+    if (maske_.empty()) setMaxLength(n == 0 ? 32767 : n);
+}
+
+void MaskEdBox::MaskeAnwenden() {
+    if (maske_.empty()) {
+        setMaxLength(32767);
+        return;
+    }
+    QString m = Q(maske_);
+    QString leer;
+    for (QChar c : m) leer += IstStelle(c) ? prompt_ : c;
+    setMaxLength(static_cast<int>(m.size()));
+    setText(leer);
+}
+
+std::string MaskEdBox::Text() const { return text().toStdString(); }
+
+void MaskEdBox::Text(const std::string& text) {
+    if (maske_.empty()) {
+        setText(Q(text));
+        return;
+    }
+    // The text must fit the mask: each position a matching character or the prompt character.
+    const QString m = Q(maske_);
+    const QString t = Q(text);
+    QString neu;
+    int j = 0;
+    for (int i = 0; i < m.size(); ++i) {
+        const QChar mc = m.at(i);
+        if (!IstStelle(mc)) {
+            neu += mc;
+            if (j < t.size() && t.at(j) == mc) ++j;
+            continue;
+        }
+        if (j >= t.size()) {
+            neu += prompt_;
+            continue;
+        }
+        const QChar c = t.at(j++);
+        if (c == prompt_ || (c == u' ' && prompt_ == u' '))
+            neu += prompt_;
+        else if (PasstZu(c, mc))
+            neu += c;
+        else
+            UngültigerWert();
+    }
+    if (j < t.size()) UngültigerWert();
+    setText(neu);
+}
+
+int32_t MaskEdBox::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+void MaskEdBox::SelStart(int32_t n) {
+    if (n < 0) UngültigerWert();
+    setCursorPosition(std::min<int32_t>(n, static_cast<int32_t>(text().size())));
+}
+int32_t MaskEdBox::SelLength() const { return hasSelectedText() ? static_cast<int32_t>(selectedText().size()) : 0; }
+void MaskEdBox::SelLength(int32_t n) {
+    if (n < 0) UngültigerWert();
+    const int start = SelStart();
+    const int länge = std::min<int32_t>(n, static_cast<int32_t>(text().size()) - start);
+    if (länge <= 0)
+        setCursorPosition(start);
+    else
+        setSelection(start, länge);
+}
+
+// Typing into a mask overwrites positions; deleting puts the prompt character back.
+bool MaskenFilter::eventFilter(QObject*, QEvent* e) {
+    if (e->type() != QEvent::KeyPress || box_->Mask().empty()) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const QString m = QString::fromStdString(box_->Mask());
+    QString t = box_->text();
+    const QChar prompt = box_->prompt_;
+    int pos = box_->cursorPosition();
+    const bool auswahl = box_->hasSelectedText();
+    const int von = auswahl ? box_->selectionStart() : pos;
+    const int bis = auswahl ? von + static_cast<int>(box_->selectedText().size()) : pos;
+    auto leeren = [&](int a, int b) {
+        for (int i = a; i < b && i < m.size(); ++i)
+            if (IstStelle(m.at(i))) t[i] = prompt;
+    };
+    auto setzen = [&](int cursor) {
+        box_->setText(t);
+        box_->setCursorPosition(cursor);
+    };
+    if (k->key() == Qt::Key_Backspace) {
+        if (auswahl) {
+            leeren(von, bis);
+            setzen(von);
+        } else if (pos > 0) {
+            int p = pos - 1;
+            while (p > 0 && !IstStelle(m.at(p))) --p;
+            leeren(p, p + 1);
+            setzen(p);
+        }
+        return true;
+    }
+    if (k->key() == Qt::Key_Delete) {
+        leeren(von, auswahl ? bis : pos + 1);
+        setzen(von);
+        return true;
+    }
+    QString eingabe;
+    if (k->matches(QKeySequence::Paste))
+        eingabe = QApplication::clipboard()->text();
+    else if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !k->text().isEmpty() && k->text().at(0).isPrint())
+        eingabe = k->text();
+    else
+        return false;
+    if (auswahl) leeren(von, bis);
+    int p = von;
+    for (QChar c : eingabe) {
+        while (p < m.size() && !IstStelle(m.at(p))) ++p;
+        if (p >= m.size()) break;
+        if (c == u' ' || c == prompt)
+            t[p] = prompt;
+        else if (PasstZu(c, m.at(p)))
+            t[p] = c;
+        else
+            break;  // a character that does not fit the position is refused
+        ++p;
+    }
+    while (p < m.size() && !IstStelle(m.at(p))) ++p;
+    setzen(p);
+    return true;
+}
+
+// ---- ComboBox
+
+ComboBox::ComboBox(QWidget* parent, const std::string& name, int16_t index)
+    : QComboBox(parent), Steuerelement(this, name, index) {
+    setInsertPolicy(QComboBox::NoInsert);
+    Style(0);
+    connect(this, &QComboBox::activated, this, [this](int) { Auslösen("Click", Click); });
+}
+
+void ComboBox::Style(int16_t stil) {
+    if (stil != 0 && stil != 2) UngültigerWert();
+    setEditable(stil == 0);
+    if (stil == 0) {
+        setInsertPolicy(QComboBox::NoInsert);
+        setCompleter(nullptr);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Auslösen("Change", Change); });
+    }
+}
+
+void ComboBox::Clear() { clear(); }
+void ComboBox::AddItem(const std::string& text) { addItem(Q(text)); }
+int32_t ComboBox::ListCount() const { return count(); }
+std::string ComboBox::List(int32_t i) const {
+    if (i < 0 || i >= count()) throw Laufzeitfehler(381, "Ungültiger Index für Eigenschaftenfeld");
+    return itemText(i).toStdString();
+}
+int32_t ComboBox::ListIndex() const {
+    const int i = currentIndex();
+    if (i >= 0 && (!isEditable() || itemText(i) == currentText())) return i;
+    return -1;
+}
+void ComboBox::ListIndex(int32_t i) {
+    if (i < -1 || i >= count()) UngültigerWert();
+    setCurrentIndex(i);
+    if (i == -1 && isEditable()) clearEditText();
+}
+std::string ComboBox::Text() const { return currentText().toStdString(); }
+void ComboBox::Text(const std::string& text) {
+    if (isEditable()) {
+        const int i = findText(Q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0) setCurrentIndex(i);
+        setEditText(Q(text));
+        return;
+    }
+    const int i = findText(Q(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i < 0) throw Laufzeitfehler(383, "Eigenschaft 'Text' ist schreibgeschützt");
+    setCurrentIndex(i);
+}
+
+}  // namespace flavo::ui
