@@ -104,7 +104,8 @@ void Paket::AusPuffer(const std::string& wo) {
             Schliessen();
             Beschaedigt(wo, "der Inhalt des Archivs ist größer als erlaubt");
         }
-        eintraege_.push_back({st.name, static_cast<uint64_t>(i), (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0});
+        eintraege_.push_back({st.name, static_cast<uint64_t>(i), (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0,
+                              (st.valid & ZIP_STAT_COMP_METHOD) ? static_cast<int32_t>(st.comp_method) : ZIP_CM_DEFLATE});
     }
 }
 
@@ -172,7 +173,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
         Zugriff(ziel, was + ": " + t);
     };
     std::time_t jetzt = std::time(nullptr);
-    auto hinzu = [&](const std::string& name, zip_source_t* s, bool komprimieren, std::time_t mtime) {
+    auto hinzu = [&](const std::string& name, zip_source_t* s, bool komprimieren, std::time_t mtime, bool gespeichert = false) {
         if (!s) scheitern(name);
         zip_int64_t i = zip_file_add(zo, name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (i < 0) {
@@ -181,6 +182,8 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
         }
         auto idx = static_cast<zip_uint64_t>(i);
         if (komprimieren && zip_set_file_compression(zo, idx, ZIP_CM_DEFLATE, 0) != 0) scheitern(name);
+        // A stored entry stays stored (its raw bytes are its data).
+        if (gespeichert && zip_set_file_compression(zo, idx, ZIP_CM_STORE, 0) != 0) scheitern(name);
         if (mtime && zip_file_set_mtime(zo, idx, mtime, 0) != 0) scheitern(name);
     };
     for (const auto& e : eintraege_) {
@@ -189,7 +192,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
             hinzu(e.name, zip_source_buffer(zo, it->second.data(), it->second.size(), 0), true, e.mtime ? e.mtime : jetzt);
         } else {
             // Untouched: the compressed bytes as they were.
-            hinzu(e.name, zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1), false, 0);
+            hinzu(e.name, zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1), false, 0, e.methode == ZIP_CM_STORE);
         }
     }
     for (const auto& [name, inhalt] : neu) {

@@ -43,6 +43,7 @@ private:
         std::string name;
         uint64_t index = 0;
         std::time_t mtime = 0;
+        int32_t methode = 0;  // compression method in the archive
     };
     void Schliessen();
     void AusPuffer(const std::string& wo);

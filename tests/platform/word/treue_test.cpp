@@ -1,0 +1,295 @@
+// Fidelity: foreign documents open, save unchanged part for part, and after our edits open again
+// in this layer and in LibreOffice. Damaged files are refused and a failing save leaves the file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "platform/word/Word.h"
+#include "runtime/Laufzeitfehler.h"
+#include "testsupport.h"
+
+using namespace flavo;
+using namespace flavo::word;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Eintraege = std::vector<std::pair<std::string, std::string>>;
+
+Eintraege ZipLesen(const fs::path& p) {
+    Eintraege r;
+    int err = 0;
+    zip_t* za = zip_open(p.c_str(), ZIP_RDONLY, &err);
+    if (!za) return r;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string daten(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(f, daten.data(), st.size);
+        zip_fclose(f);
+        r.push_back({st.name, daten});
+    }
+    zip_close(za);
+    return r;
+}
+
+void ZipSchreiben(const fs::path& p, const Eintraege& e) {
+    int err = 0;
+    zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    for (const auto& [name, daten] : e) {
+        zip_source_t* s = zip_source_buffer(za, daten.data(), daten.size(), 0);
+        zip_file_add(za, name.c_str(), s, ZIP_FL_OVERWRITE);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+std::map<std::string, std::string> AlsKarte(const Eintraege& e) { return {e.begin(), e.end()}; }
+
+// LibreOffice converts the files in one run, with a profile of its own in `ordner`.
+bool Soffice(const fs::path& ordner, const std::string& ziel, const std::vector<fs::path>& dateien, const fs::path& aus) {
+    std::string befehl = "timeout 300 soffice --headless --norestore -env:UserInstallation=file://" + (ordner / "lo-profil").string() +
+                         " --convert-to " + ziel + " --outdir " + aus.string();
+    for (const auto& d : dateien) befehl += " " + d.string();
+    befehl += " >" + (ordner / "soffice.log").string() + " 2>&1";
+    return std::system(befehl.c_str()) == 0;
+}
+
+const std::set<std::string> BEARBEITET = {"word/document.xml", "word/comments.xml", "[Content_Types].xml",
+                                          "word/_rels/document.xml.rels"};
+
+// What the fidelity test adds: a table with texts at the end, a comment over a cell, a text box.
+void Bearbeiten(Document& d) {
+    Range r = d.Content();
+    r.Collapse(wdCollapseEnd);
+    r.InsertParagraphAfter();
+    r.Collapse(wdCollapseEnd);
+    Table t = d.Tables().Add(r, 2, 3);
+    for (int32_t z = 1; z <= 2; ++z)
+        for (int32_t s = 1; s <= 3; ++s) t.Cell(z, s).Range().InsertAfter("Flavo-Zelle-" + std::to_string(z) + "-" + std::to_string(s));
+    d.Comments().Add(t.Cell(1, 3).Range(), "Prüfmarke");
+    Shape k = d.Shapes().AddTextbox(msoTextOrientationHorizontal, 70, 700, 300, 40);
+    k.SetName("Prüfkasten");
+    k.TextFrame().TextRange().InsertAfter("Kasten-Text");
+}
+
+void Pruefen(Document& d, int32_t tabellenVorher) {
+    ASSERT_EQ(d.Tables().Count(), tabellenVorher + 1);
+    Table t = d.Tables().Item(d.Tables().Count());
+    EXPECT_EQ(t.Cell(2, 2).Range().Text(), "Flavo-Zelle-2-2\r\a");
+    ASSERT_EQ(t.Cell(1, 3).Range().Comments().Count(), 1);
+    EXPECT_EQ(t.Cell(1, 3).Range().Comments().Item(1).Range().Text(), "Prüfmarke");
+    bool kasten = false;
+    for (const Shape& s : d.Shapes())
+        if (s.Name() == "Prüfkasten") kasten = s.TextFrame().TextRange().Text() == "Kasten-Text\r";
+    EXPECT_TRUE(kasten);
+}
+
+// Unchanged save, then edit, save, reopen; every part the edit did not touch stays byte-identical.
+void Rundreise(const fs::path& quelle, const fs::path& ordner, const std::string& name, std::vector<fs::path>& bearbeitete) {
+    SCOPED_TRACE(name);
+    auto original = ZipLesen(quelle);
+    ASSERT_FALSE(original.empty());
+    auto d = Document::Open(quelle);
+    int32_t tabellen = d->Tables().Count();
+    std::string text = d->Content().Text();
+    fs::path gleich = ordner / ("gleich-" + name);
+    d->SaveAs(gleich);
+    EXPECT_EQ(ZipLesen(gleich), original);  // every part, in the same order
+
+    Bearbeiten(*d);
+    fs::path neu = ordner / ("neu-" + name);
+    d->SaveAs(neu);
+    auto danach = AlsKarte(ZipLesen(neu));
+    for (const auto& [teil, daten] : original) {
+        if (BEARBEITET.count(teil)) continue;
+        ASSERT_TRUE(danach.count(teil)) << teil;
+        EXPECT_EQ(danach[teil], daten) << teil;
+    }
+    auto wieder = Document::Open(neu);
+    Pruefen(*wieder, tabellen);
+    EXPECT_EQ(wieder->Content().Text().substr(0, text.size() - 1), text.substr(0, text.size() - 1));
+    bearbeitete.push_back(neu);
+}
+
+void LibreOfficeLiest(const fs::path& ordner, const std::vector<fs::path>& dateien) {
+    fs::path aus = ordner / "txt";
+    fs::create_directories(aus);
+    ASSERT_TRUE(Soffice(ordner, "txt:Text", dateien, aus)) << test::DateiLesen(ordner / "soffice.log");
+    for (const auto& d : dateien) {
+        SCOPED_TRACE(d.filename().string());
+        std::string txt = test::DateiLesen(aus / (d.stem().string() + ".txt"));
+        for (const char* zelle : {"Flavo-Zelle-1-1", "Flavo-Zelle-1-3", "Flavo-Zelle-2-2"})
+            EXPECT_NE(txt.find(zelle), std::string::npos) << zelle;
+    }
+}
+
+std::vector<fs::path> Fremde() {
+    std::vector<fs::path> r;
+    for (const auto& e : fs::directory_iterator(test::Fixtures() / "foreign-docx"))
+        if (e.path().extension() == ".docx") r.push_back(e.path());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+int32_t Nummer(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Laufzeitfehler& e) {
+        return e.Nummer();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(Treue, FremdeDokumenteUnveraendertUndBearbeitetUndLibreOfficeLiestSie) {
+    auto ordner = test::Scratch();
+    auto fremde = Fremde();
+    ASSERT_GE(fremde.size(), 10u);
+    std::vector<fs::path> bearbeitete;
+    for (const auto& f : fremde) Rundreise(f, ordner, f.filename().string(), bearbeitete);
+    LibreOfficeLiest(ordner, bearbeitete);
+}
+
+TEST(Treue, EinVonLibreOfficeGeschriebenesDokument) {
+    auto ordner = test::Scratch();
+    auto d = Document::Neu();
+    d->Content().InsertAfter("Rechnung Nr. 1\rZwischen\tzwei Tabs");
+    Range ende = d->Content();
+    ende.Collapse(wdCollapseEnd);
+    Table t = d->Tables().Add(ende, 2, 2);
+    t.Cell(1, 1).Range().InsertAfter("alt");
+    d->Comments().Add(t.Cell(1, 1).Range(), "wynStart");
+    fs::path eigen = ordner / "eigen.docx";
+    d->SaveAs(eigen);
+    fs::path lo = ordner / "lo";
+    fs::create_directories(lo);
+    ASSERT_TRUE(Soffice(ordner, "docx:\"MS Word 2007 XML\"", {eigen}, lo)) << test::DateiLesen(ordner / "soffice.log");
+    fs::path loDatei = lo / "eigen.docx";
+    ASSERT_TRUE(fs::exists(loDatei));
+    {
+        auto l = Document::Open(loDatei);
+        ASSERT_EQ(l->Tables().Count(), 1);
+        EXPECT_EQ(l->Tables().Item(1).Cell(1, 1).Range().Text(), "alt\r\a");
+        ASSERT_EQ(l->Comments().Count(), 1);
+        EXPECT_EQ(l->Comments().Item(1).Range().Text(), "wynStart");
+    }
+    std::vector<fs::path> bearbeitete;
+    Rundreise(loDatei, ordner, "lo.docx", bearbeitete);
+    LibreOfficeLiest(ordner, bearbeitete);
+}
+
+TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
+    auto ordner = test::Scratch();
+    auto gut = ZipLesen(test::Fixtures() / "foreign-docx" / "test.docx");
+    std::string roh = test::DateiLesen(test::Fixtures() / "foreign-docx" / "test.docx");
+    auto ohne = [&](const std::string& teil) {
+        Eintraege r;
+        for (const auto& e : gut)
+            if (e.first != teil) r.push_back(e);
+        return r;
+    };
+    auto mit = [&](const std::string& teil, const std::string& daten) {
+        Eintraege r = gut;
+        bool da = false;
+        for (auto& e : r)
+            if (e.first == teil) {
+                e.second = daten;
+                da = true;
+            }
+        if (!da) r.push_back({teil, daten});
+        return r;
+    };
+    struct Fall {
+        const char* name;
+        std::function<void(const fs::path&)> machen;
+        int32_t nummer;
+    } faelle[] = {
+        {"abgeschnitten", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << roh.substr(0, roh.size() / 2); },
+         word::fehler::DateiBeschaedigt},
+        {"kein Zip", [&](const fs::path& p) { std::ofstream(p) << "Dies ist kein Dokument."; }, word::fehler::DateiBeschaedigt},
+        {"leer", [&](const fs::path& p) { std::ofstream(p) << ""; }, word::fehler::DateiBeschaedigt},
+        {"ohne Haupttext", [&](const fs::path& p) { ZipSchreiben(p, ohne("word/document.xml")); }, word::fehler::DateiBeschaedigt},
+        {"fehlerhaftes XML", [&](const fs::path& p) { ZipSchreiben(p, mit("word/document.xml", "<w:document><w:body><w:p>")); },
+         word::fehler::DateiBeschaedigt},
+        {"fehlerhafte Kommentare",
+         [&](const fs::path& p) {
+             // A comments part the main part refers to, cut off in the middle.
+             Eintraege e = mit("word/comments.xml", "<w:comments><w:comment");
+             for (auto& x : e)
+                 if (x.first == "word/_rels/document.xml.rels")
+                     x.second.insert(x.second.find("</Relationships>"),
+                                     "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                     "relationships/comments\" Target=\"comments.xml\"/>");
+             ZipSchreiben(p, e);
+         },
+         word::fehler::DateiBeschaedigt},
+        {"Zip-Bombe", [&](const fs::path& p) { ZipSchreiben(p, mit("word/media/bombe.bin", std::string(80u << 20, '\0'))); },
+         word::fehler::DateiBeschaedigt},
+        {"fehlt", [&](const fs::path&) {}, flavo::fehler::DateiNichtGefunden},
+    };
+    for (auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        fs::path p = ordner / (std::string(f.name) + ".docx");
+        f.machen(p);
+        std::string vorher = fs::exists(p) ? test::DateiLesen(p) : "";
+        if (std::string(f.name) == "Zip-Bombe") {
+            EXPECT_LT(fs::file_size(p), 1u << 20);  // small on disk, 80 MB inflated
+        }
+        std::string text;
+        try {
+            Document::Open(p);
+            ADD_FAILURE() << "geöffnet";
+        } catch (const Laufzeitfehler& e) {
+            EXPECT_EQ(e.Nummer(), f.nummer);
+            text = e.Beschreibung();
+        }
+        EXPECT_NE(text.find(p.filename().string()), std::string::npos) << text;  // the message names the file
+        if (fs::exists(p)) {
+            EXPECT_EQ(test::DateiLesen(p), vorher);
+        }
+    }
+}
+
+TEST(Treue, EinSpeichernDasMittendrinScheitertLaesstDasOriginal) {
+    auto ordner = test::Scratch();
+    fs::path p = ordner / "dokument.docx";
+    fs::copy_file(test::Fixtures() / "foreign-docx" / "having-images.docx", p);
+    std::string vorher = test::DateiLesen(p);
+    auto d = Document::Open(p);
+    Bearbeiten(*d);
+
+    // The file system refuses the bytes after the first few kilobytes.
+    struct rlimit alt;
+    getrlimit(RLIMIT_FSIZE, &alt);
+    auto altesSignal = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit eng = alt;
+    eng.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &eng);
+    int32_t nummer = Nummer([&] { d->Save(); });
+    setrlimit(RLIMIT_FSIZE, &alt);
+    signal(SIGXFSZ, altesSignal);
+    EXPECT_EQ(nummer, flavo::fehler::PfadZugriff);
+    EXPECT_EQ(test::DateiLesen(p), vorher);
+    for (const auto& e : fs::directory_iterator(ordner)) EXPECT_EQ(e.path().filename(), "dokument.docx");
+
+    if (geteuid() != 0) {
+        // A folder without write permission.
+        fs::permissions(ordner, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(Nummer([&] { d->Save(); }), flavo::fehler::PfadZugriff);
+        fs::permissions(ordner, fs::perms::owner_all);
+        EXPECT_EQ(test::DateiLesen(p), vorher);
+    }
+    // The document is still whole and saves once the disk takes it.
+    d->Save();
+    Pruefen(*Document::Open(p), 0);
+}
