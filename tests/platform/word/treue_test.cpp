@@ -293,3 +293,72 @@ TEST(Treue, EinSpeichernDasMittendrinScheitertLaesstDasOriginal) {
     d->Save();
     Pruefen(*Document::Open(p), 0);
 }
+
+// Tables as other programs write them: cells spanning grid columns, vertical merges, a nested table.
+TEST(Treue, FremdeTabellenMitVerbundenenZellenUndVerschachtelung) {
+    auto ordner = test::Scratch();
+    auto d = Document::Neu();
+    fs::path p = ordner / "vorlage.docx";
+    d->SaveAs(p);
+    auto e = ZipLesen(p);
+    const std::string zelle = "<w:tc><w:tcPr>%</w:tcPr><w:p><w:r><w:t>$</w:t></w:r></w:p></w:tc>";
+    auto tc = [&](const std::string& pr, const std::string& text) {
+        std::string z = zelle;
+        z.replace(z.find('%'), 1, pr);
+        z.replace(z.find('$'), 1, text);
+        return z;
+    };
+    std::string innen = "<w:tbl><w:tblGrid><w:gridCol w:w=\"1000\"/></w:tblGrid><w:tr>" + tc("", "innen") + "</w:tr></w:tbl>";
+    std::string body =
+        "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/>"
+        "<w:gridCol w:w=\"2000\"/></w:tblGrid>"
+        "<w:tr>" + tc("<w:gridSpan w:val=\"2\"/>", "A") + tc("", "B") + "</w:tr>"
+        "<w:tr>" + tc("<w:vMerge w:val=\"restart\"/>", "C") + tc("", "D") +
+        "<w:tc><w:p><w:r><w:t>E</w:t></w:r></w:p>" + innen + "<w:p/></w:tc></w:tr>"
+        "<w:tr>" + tc("<w:vMerge/>", "") + tc("", "F") + tc("", "G") + "</w:tr></w:tbl><w:p/>";
+    for (auto& [name, daten] : e)
+        if (name == "word/document.xml") {
+            auto a = daten.find("<w:body>") + 8;
+            auto b = daten.find("<w:sectPr");
+            daten.replace(a, b - a, body);
+        }
+    ZipSchreiben(p, e);
+
+    auto f = Document::Open(p);
+    ASSERT_EQ(f->Tables().Count(), 1);
+    Table t = f->Tables().Item(1);
+    EXPECT_EQ(t.Rows().Count(), 3);
+    EXPECT_EQ(t.Columns().Count(), 3);
+    struct Fall {
+        int32_t z, s;
+        const char* text;  // nullptr: the cell does not exist
+    } faelle[] = {{1, 1, "A\r\a"}, {1, 2, "B\r\a"}, {1, 3, nullptr}, {2, 1, "C\r\a"}, {2, 3, "E\rinnen\r\a\r\a\r\a"},
+                  {3, 1, nullptr}, {3, 2, "F\r\a"}, {3, 3, "G\r\a"}};
+    for (auto& c : faelle) {
+        SCOPED_TRACE(std::to_string(c.z) + "," + std::to_string(c.s));
+        if (c.text) {
+            EXPECT_EQ(t.Cell(c.z, c.s).Range().Text(), c.text);
+        } else {
+            EXPECT_EQ(Nummer([&] { t.Cell(c.z, c.s); }), word::fehler::ElementFehlt);
+        }
+    }
+    Tables innere = t.Cell(2, 3).Tables();
+    ASSERT_EQ(innere.Count(), 1);
+    EXPECT_EQ(innere.Item(1).NestingLevel(), 2);
+    EXPECT_EQ(innere.Item(1).Cell(1, 1).Range().Text(), "innen\r\a");
+    // Editing them works and survives a save.
+    t.Cell(3, 2).Range().InsertAfter("+");
+    innere.Item(1).Cell(1, 1).Range().InsertAfter("!");
+    t.Rows().Add();
+    f->Comments().Add(t.Cell(1, 1).Range(), "über zwei Spalten");
+    fs::path neu = ordner / "neu.docx";
+    f->SaveAs(neu);
+    auto g = Document::Open(neu);
+    Table u = g->Tables().Item(1);
+    EXPECT_EQ(u.Rows().Count(), 4);
+    EXPECT_EQ(u.Cell(3, 2).Range().Text(), "F+\r\a");
+    EXPECT_EQ(u.Cell(2, 3).Tables().Item(1).Cell(1, 1).Range().Text(), "innen!\r\a");
+    EXPECT_EQ(u.Cell(1, 1).Range().Comments().Item(1).Range().Text(), "über zwei Spalten");
+    EXPECT_EQ(Nummer([&] { u.Cell(4, 1); }), word::fehler::ElementFehlt);  // the new row continues the merge
+    EXPECT_EQ(u.Cell(4, 3).Range().Text(), "\r\a");
+}
