@@ -1,0 +1,143 @@
+#include "Dokumentansicht.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
+
+#include "platform/word/Word.h"
+#include "runtime/Laufzeitfehler.h"
+#include "runtime/Zeichenketten.h"
+
+namespace flavo::host {
+
+namespace {
+// Word's in-paragraph marks as the text view writes them.
+QString Anzeigetext(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QChar(u'\v'), QChar(0x2028));
+    s.replace(QChar(u'\a'), QString());
+    return s;
+}
+}  // namespace
+
+Dokumentansicht::Dokumentansicht(QWidget* parent) : QTextEdit(parent) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { CursorBewegt(); });
+}
+
+QTextTable* Dokumentansicht::Tabelle(int32_t index) const {
+    if (index < 1 || index > TabellenAnzahl()) return nullptr;
+    return tabellen_[static_cast<size_t>(index - 1)];
+}
+
+void Dokumentansicht::Anzeigen(word::Document& doc) {
+    aufbau_ = true;
+    doc_ = &doc;
+    clear();
+    tabellen_.clear();
+    absätze_.clear();
+    QTextCursor c(document());
+    bool erster = true;
+
+    auto absätze = [&](int32_t von, int32_t bis) {
+        if (bis <= von) return;
+        const std::string text = doc.Range(von, bis).Text();
+        int32_t p = von;
+        size_t anfang = 0;
+        while (anfang <= text.size()) {
+            size_t ende = text.find('\r', anfang);
+            const bool letzter = ende == std::string::npos;
+            if (letzter) ende = text.size();
+            const std::string absatz = text.substr(anfang, ende - anfang);
+            if (letzter && absatz.empty()) break;
+            if (!erster) c.insertBlock();
+            erster = false;
+            absätze_[c.block().blockNumber()] = p;
+            c.insertText(Anzeigetext(absatz));
+            p += Len(absatz) + 1;
+            anfang = ende + 1;
+        }
+    };
+
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setCellPadding(3);
+    format.setCellSpacing(0);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+
+    int32_t pos = 0;
+    for (const word::Table& t : doc.Tables()) {
+        const word::Range bereich = t.Range();
+        absätze(pos, bereich.Start());
+        const int32_t zeilen = t.Rows().Count();
+        const int32_t spalten = std::max<int32_t>(1, t.Columns().Count());
+        if (!erster) c.insertBlock();
+        erster = false;
+        QTextTable* tabelle = c.insertTable(zeilen, spalten, format);
+        for (int32_t r = 1; r <= zeilen; ++r)
+            for (int32_t s = 1; s <= spalten; ++s) {
+                std::string text;
+                try {
+                    text = t.Cell(r, s).Range().Text();
+                    text = Left(text, std::max<int32_t>(0, Len(text) - 2));
+                } catch (const Laufzeitfehler&) {
+                    continue;  // a row with fewer cells
+                }
+                QTextCursor zelle = tabelle->cellAt(r - 1, s - 1).firstCursorPosition();
+                QString anzeige = Anzeigetext(text);
+                anzeige.replace(QChar(u'\r'), QChar(u'\n'));
+                zelle.insertText(anzeige);
+            }
+        tabellen_.push_back(tabelle);
+        c.movePosition(QTextCursor::End);
+        erster = true;  // the block after the table is there already
+        pos = bereich.End();
+    }
+    absätze(pos, doc.Content().End());
+
+    // Text boxes (the payment term) stand beside the text; show what they say at the end.
+    for (const word::Shape& form : doc.Shapes()) {
+        try {
+            const std::string text = form.TextFrame().TextRange().Text();
+            c.insertBlock();
+            c.insertText(QString::fromUtf8("[Textfeld %1: %2]")
+                             .arg(QString::fromStdString(form.Name()), Anzeigetext(text).trimmed()));
+        } catch (const Laufzeitfehler&) {
+        }
+    }
+    moveCursor(QTextCursor::Start);
+    aufbau_ = false;
+}
+
+void Dokumentansicht::CursorBewegt() {
+    if (aufbau_ || !doc_) return;
+    const QTextCursor c = textCursor();
+    try {
+        word::Selection sel = doc_->Application()->Selection();
+        if (QTextTable* t = c.currentTable()) {
+            const auto it = std::find(tabellen_.begin(), tabellen_.end(), t);
+            if (it == tabellen_.end()) return;
+            const int32_t index = static_cast<int32_t>(it - tabellen_.begin()) + 1;
+            const QTextTableCell zelle = t->cellAt(c);
+            const int32_t start = doc_->Tables()(index).Cell(zelle.row() + 1, zelle.column() + 1).Range().Start();
+            sel.SetRange(start, start);
+            if (CursorGesetzt)
+                CursorGesetzt(QString::fromUtf8("Cursor: Tabelle %1, Zeile %2, Spalte %3")
+                                  .arg(index)
+                                  .arg(zelle.row() + 1)
+                                  .arg(zelle.column() + 1));
+            return;
+        }
+        const auto it = absätze_.find(c.block().blockNumber());
+        if (it == absätze_.end()) return;
+        const int32_t p = it->second + c.positionInBlock();
+        sel.SetRange(p, p);
+        if (CursorGesetzt) CursorGesetzt(QString::fromUtf8("Cursor: Text, Position %1").arg(p));
+    } catch (const Laufzeitfehler&) {
+        // A cell the document no longer has: the cursor stays where it was.
+    }
+}
+
+}  // namespace flavo::host

@@ -1,0 +1,173 @@
+// The example host end to end: the component created by ProgID through the COM layer, the fee
+// forms opened by Show inside the host's MDI area, real widgets (offscreen), the example job.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTextTable>
+#include <cstdlib>
+#include <memory>
+
+#include "Auftrag.h"
+#include "Dokumentansicht.h"
+#include "Hauptfenster.h"
+#include "Testformular.h"
+#include "document/Abrechnungsdokument.h"
+#include "platform/ui/System.h"
+#include "platform/word/Word.h"
+#include "runtime/Zeichenketten.h"
+#include "testsupport.h"
+
+using namespace flavo;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Beispiel(const char* name) { return test::BuildDir() / "examples" / name; }
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::AnwendungSicherstellen();
+        test::Deutsch();
+        ordner_ = test::Scratch();
+        if (!fs::exists(Beispiel("Rechnung.sqlite"))) GTEST_SKIP() << "the example database is not built";
+        fs::copy_file(Beispiel("Rechnung.sqlite"), ordner_ / "Rechnung.sqlite");
+        if (fs::exists(Beispiel("Rechnung.docx"))) {
+            fs::copy_file(Beispiel("Rechnung.docx"), ordner_ / "Rechnung.docx");
+        } else {
+            // Until the example template is built: a letter with the insertion marker.
+            auto doc = word::Document::Neu();
+            doc->Content().InsertAfter("Rechnung\rLeistungen: hier\rMit freundlichen Grüßen");
+            const std::string text = doc->Content().Text();
+            const int32_t p = static_cast<int32_t>(Utf16(text.substr(0, text.find("hier"))).size());
+            doc->Comments().Add(doc->Range(p, p + 4), "wynStart");
+            doc->SaveAs(ordner_ / "Rechnung.docx");
+        }
+        // The server's registration goes to a registry of this test only.
+        setenv("XDG_CONFIG_HOME", (ordner_ / "config").c_str(), 1);
+        // Categories without a form of their own yet show the test form.
+        for (int16_t i = 1; i <= 3; ++i) fees::FormularRegistrieren<test::Testformular>(i);
+        auftrag_ = std::make_unique<host::Auftrag>(ordner_ / "Rechnung.docx", ordner_ / "Rechnung.sqlite");
+        auftrag_->KomponenteErzeugen(test::BuildDir() / "lib" / "libflavo_hx_02.so");
+        fenster_ = std::make_unique<host::Hauptfenster>(*auftrag_);
+        fenster_->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        if (fenster_)
+            for (QMdiSubWindow* w : fenster_->MdiBereich()->subWindowList())
+                if (auto* form = dynamic_cast<fees::Gebührenformular*>(w->widget())) form->CommandAbbruch_Click();
+        fenster_.reset();
+        auftrag_.reset();
+    }
+
+    // The fee form open in the host's MDI area, or nullptr.
+    fees::Gebührenformular* OffenesFormular() const {
+        for (QMdiSubWindow* w : fenster_->MdiBereich()->subWindowList())
+            if (w->isVisible())
+                if (auto* form = dynamic_cast<fees::Gebührenformular*>(w->widget())) return form;
+        return nullptr;
+    }
+
+    fs::path ordner_;
+    std::unique_ptr<host::Auftrag> auftrag_;
+    std::unique_ptr<host::Hauptfenster> fenster_;
+};
+
+TEST_F(Host, ShowÖffnetDasFormularAlsMdiKindDesHosts) {
+    for (int16_t index = 0; index <= 3; ++index) {
+        fenster_->Kategorie(index);
+        fees::Gebührenformular* form = OffenesFormular();
+        if (index == 0 && !form) continue;  // the parcel-subdivision form is registered by its own layer
+        ASSERT_NE(form, nullptr) << index;
+        EXPECT_EQ(form->ErweiterterStil(), 0x140) << index;
+        EXPECT_EQ(form->parentWidget()->parentWidget(), fenster_->MdiBereich()->viewport()) << index;
+        EXPECT_EQ(form->Gitter.Rows(), 1) << index;
+        form->CommandAbbruch_Click();
+        QApplication::processEvents();
+        EXPECT_EQ(OffenesFormular(), nullptr) << index;
+    }
+    // Other categories show nothing.
+    fenster_->Kategorie(-1);
+    EXPECT_EQ(OffenesFormular(), nullptr);
+}
+
+TEST_F(Host, BildschirmfotoMitOffenemFormular) {
+    fenster_->Kategorie(1);
+    fees::Gebührenformular* form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    const fs::path ordner = test::BuildDir() / "screenshots";
+    fs::create_directories(ordner);
+    const QPixmap bild = fenster_->grab();
+    ASSERT_FALSE(bild.isNull());
+    EXPECT_TRUE(bild.save(QString::fromStdString((ordner / "host-gebuehrenformular.png").string())));
+    // The form lies inside the MDI area.
+    const QRect bereich(fenster_->MdiBereich()->mapTo(fenster_.get(), QPoint(0, 0)), fenster_->MdiBereich()->size());
+    const QWidget* außen = form->parentWidget();
+    const QRect formular(außen->mapTo(fenster_.get(), QPoint(0, 0)), außen->size());
+    EXPECT_TRUE(bereich.intersects(formular));
+    EXPECT_TRUE(bereich.contains(formular.topLeft()));
+}
+
+TEST_F(Host, OkSchreibtDieTabelleUndDerHostZeigtDieWerteDerKomponente) {
+    fenster_->Feld("Fläche")->setText("600");
+    fenster_->Kategorie(2);
+    fees::Gebührenformular* form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Gitter.CellText(1, 2), "     600");
+    // The user changes the value of the line and confirms.
+    form->Gitter.Row(1);
+    form->Gitter.Col(2);
+    form->Gitter.EditMode(1);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "750");
+    form->CommandEnde.click();
+    QApplication::processEvents();
+    EXPECT_EQ(OffenesFormular(), nullptr);
+
+    // The host shows what the component wrote back and the new table.
+    EXPECT_EQ(fenster_->Feld("Fläche")->text().toStdString(), "750");
+    int marken = 0;
+    for (word::Table t : auftrag_->Dokument().Tables())
+        if (Abrechnungsdokument::GehörtZu(t, test::Testmarke)) ++marken;
+    EXPECT_EQ(marken, 1);
+    EXPECT_EQ(fenster_->Ansicht()->TabellenAnzahl(), auftrag_->Dokument().Tables().Count());
+    EXPECT_NE(fenster_->Ansicht()->toPlainText().indexOf(QString::fromUtf8("Testgebühr")), -1);
+
+    // Saved, the document carries the table.
+    fenster_->Speichern();
+    auto wieder = word::Document::Open(ordner_ / "Rechnung.docx");
+    EXPECT_EQ(Abrechnungsdokument::MarkenZählen(*wieder, test::Testmarke), 1);
+}
+
+TEST_F(Host, KlickInEineTabelleSetztDenCursorDesDokuments) {
+    fenster_->Kategorie(3);
+    fees::Gebührenformular* form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    form->CommandEnde.click();
+    QApplication::processEvents();
+    ASSERT_GE(fenster_->Ansicht()->TabellenAnzahl(), 1);
+
+    word::Document& doc = auftrag_->Dokument();
+    int32_t index = 0;
+    for (int32_t i = 1; i <= doc.Tables().Count(); ++i) {
+        word::Table t = doc.Tables()(i);
+        if (Abrechnungsdokument::GehörtZu(t, test::Testmarke)) index = i;
+    }
+    ASSERT_GT(index, 0);
+    QTextTable* gezeigt = fenster_->Ansicht()->Tabelle(index);
+    ASSERT_NE(gezeigt, nullptr);
+    fenster_->Ansicht()->setTextCursor(gezeigt->cellAt(1, 0).firstCursorPosition());
+    word::Selection sel = doc.Application()->Selection();
+    EXPECT_EQ(sel.Start(), doc.Tables()(index).Cell(2, 1).Range().Start());
+    EXPECT_EQ(sel.Tables().Count(), 1);
+}
+
+}  // namespace
