@@ -169,6 +169,19 @@ void Form::AusMdiLösen() {
     sub->deleteLater();
 }
 
+void Form::MdiVerloren(const QObject* quelle) {
+    // The host's window goes away with its children; the form is the component's and stays,
+    // as a hidden, unloaded top-level window. Only the window it sits in now counts.
+    bool darin = false;
+    for (const QObject* p = parent(); p && !darin; p = p->parent()) darin = p == quelle;
+    if (!darin) return;
+    hide();
+    setParent(nullptr);
+    setWindowFlags(windowFlags() | Qt::Window);
+    geladen_ = false;
+    ModalBeenden();
+}
+
 std::string Form::Caption() const { return windowTitle().toStdString(); }
 void Form::Caption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
 void Form::Icon(const QIcon& icon) { setWindowIcon(icon); }

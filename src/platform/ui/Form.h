@@ -108,6 +108,7 @@ private:
     QWidget* Außen() const;  // the window that carries the frame: the MDI sub-window or this
     bool EntladenDurchführen();  // Form_Unload; false when cancelled
     void AusMdiLösen();
+    void MdiVerloren(const QObject* quelle);  // the host's area or sub-window is being destroyed
     void ModalBeenden();
 
     bool geladen_ = false;

@@ -74,6 +74,9 @@ int32_t SetParent(int32_t hWndChild, int32_t hWndNewParent) {
         const QSize innen = form->size();
         QMdiSubWindow* sub = bereich->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        // Deleting the host's area (or the sub-window) would delete the form with it.
+        QObject::connect(bereich, &QObject::destroyed, form, [form](QObject* weg) { form->MdiVerloren(weg); });
+        QObject::connect(sub, &QObject::destroyed, form, [form](QObject* weg) { form->MdiVerloren(weg); });
         sub->setWindowIcon(form->windowIcon());
         // The sub-window's frame around the form's client area as it was designed.
         QMargins rand = sub->contentsMargins();

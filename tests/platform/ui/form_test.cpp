@@ -214,6 +214,47 @@ TEST(Form, SetParentMakesTheFormAnMdiChildWithARaisedEdge) {
     EXPECT_EQ(ui::SetWindowLongA(hWndMDI, ui::GWL_EXSTYLE, 0x140), 0);  // not a form
 }
 
+TEST(Form, AFormHostedFromItsOwnLoadShowsInsideTheArea) {
+    // As the fee forms do it: the last step of Form_Load makes the still hidden form a child.
+    class Kindform : public Testform {
+    public:
+        int32_t bereich = 0;
+
+    protected:
+        void Form_Load() override {
+            ui::SetParent(hWnd(), bereich);
+            ui::SetWindowLongA(hWnd(), ui::GWL_EXSTYLE, 0x140);
+        }
+    };
+    QMdiArea bereich;
+    bereich.resize(800, 600);
+    Aktivieren(bereich);
+    Kindform f;
+    f.bereich = ui::FensterHandle(&bereich);
+    f.Show();
+    ASSERT_EQ(bereich.subWindowList().size(), 1);
+    EXPECT_TRUE(bereich.subWindowList().front()->isVisible());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.cmdA.isVisible());
+    EXPECT_EQ(f.size(), QSize(300, 200));
+    EXPECT_FLOAT_EQ(f.Top(), 0);
+    EXPECT_FLOAT_EQ(f.Left(), 0);
+}
+
+TEST(Form, DeletingTheHostsAreaLeavesTheFormAlive) {
+    Testform f;
+    {
+        QMdiArea bereich;
+        f.Show();
+        ui::SetParent(f.hWnd(), ui::FensterHandle(&bereich));
+        ASSERT_EQ(bereich.subWindowList().size(), 1);
+    }
+    EXPECT_EQ(f.parentWidget(), nullptr);
+    EXPECT_FALSE(f.Loaded());
+    f.Show();
+    EXPECT_TRUE(f.Visible());
+}
+
 TEST(Form, MousePointerHourglassAndBack) {
     ui::Screen::MousePointer(ui::vbHourglass);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
