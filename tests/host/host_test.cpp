@@ -140,6 +140,8 @@ TEST_F(Host, OkSchreibtDieTabelleUndDerHostZeigtDieWerteDerKomponente) {
     EXPECT_EQ(marken, 1);
     EXPECT_EQ(fenster_->Ansicht()->TabellenAnzahl(), auftrag_->Dokument().Tables().Count());
     EXPECT_NE(fenster_->Ansicht()->toPlainText().indexOf(QString::fromUtf8("Testgebühr")), -1);
+    fs::create_directories(test::BuildDir() / "screenshots");
+    fenster_->grab().save(QString::fromStdString((test::BuildDir() / "screenshots" / "host-nach-ok.png").string()));
 
     // Saved, the document carries the table.
     fenster_->Speichern();
