@@ -69,7 +69,10 @@ int32_t MeldungsDialog::Anzeigen(const std::string& Meldung, int32_t Schaltfläc
         default: box.setIcon(QMessageBox::NoIcon); break;
     }
     box.setWindowTitle(QString::fromStdString(Titel.empty() ? std::string("Flavo") : Titel));
-    box.setText(QString::fromStdString(Meldung));
+    QString text = QString::fromStdString(Meldung);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // a CR of its own would be drawn
+    text.replace(u'\r', u'\n');
+    box.setText(text);
     box.setTextFormat(Qt::PlainText);
     QMessageBox::StandardButtons alle;
     for (const Knopf& k : knöpfe) alle |= k.knopf;

@@ -165,18 +165,19 @@ QPixmap Komponente(int größe) {
 }  // namespace
 
 const ImageList& ImageListButton() {
-    static ImageList liste = [] {
+    // Never destroyed: its pictures must not outlive the application object at exit.
+    static const ImageList* liste = [] {
         AnwendungSicherstellen();
-        ImageList l;
-        l.Add("OK", Haken());
-        l.Add("Abbruch", Kreuz());
-        l.Add("Löschen", Papierkorb());
-        l.Add("Dokument", Dokument());
-        l.Add("Refresh", Pfeilkreis());
-        l.Add("ExcelImport", Tabellenimport());
+        auto* l = new ImageList;
+        l->Add("OK", Haken());
+        l->Add("Abbruch", Kreuz());
+        l->Add("Löschen", Papierkorb());
+        l->Add("Dokument", Dokument());
+        l->Add("Refresh", Pfeilkreis());
+        l->Add("ExcelImport", Tabellenimport());
         return l;
     }();
-    return liste;
+    return *liste;
 }
 
 QIcon KomponentenIcon() {

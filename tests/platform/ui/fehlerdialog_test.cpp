@@ -114,10 +114,11 @@ TEST(G_frmError, HintNamesTheLogAndTheConfiguredSupportAddress) {
         });
         QTest::mouseClick(&f.cmdHinweis, Qt::LeftButton);
         ui::SetzeMeldungsBeobachter(nullptr);
-        const std::string erwartet = std::string("Aufgetretene Fehler werden in der Datei 'Brex.log' im Programmverzeichnis mitgeschrieben.\r\n"
-                                                 "Zur Beseitigung der Fehler senden Sie bitte diese Datei mit einer Beschreibung des Fehlerbilds \r\n"
+        // The box shows the message's CR LF as line breaks.
+        const std::string erwartet = std::string("Aufgetretene Fehler werden in der Datei 'Brex.log' im Programmverzeichnis mitgeschrieben.\n"
+                                                 "Zur Beseitigung der Fehler senden Sie bitte diese Datei mit einer Beschreibung des Fehlerbilds \n"
                                                  "per e-Mail an ") +
-                                     (*adresse ? adresse : SupportAdresseStandard) + ".\r\n";
+                                     (*adresse ? adresse : SupportAdresseStandard) + ".\n";
         EXPECT_EQ(text.toStdString(), erwartet);
     }
 }
