@@ -19,6 +19,7 @@
 #include "document/G_frmTabelle.h"
 #include "document/WB_WordAuto.h"
 #include "platform/dao/Dao.h"
+#include "shared/Fehlerprotokoll.h"
 #include "platform/ui/Dialoge.h"
 #include "platform/ui/System.h"
 #include "platform/word/Word.h"
@@ -244,6 +245,8 @@ TEST_F(Rahmen, TabInDerLetztenSpalte) {
     EXPECT_EQ(form.Gitter.CellText(3, 2), "     800");
     EXPECT_EQ(form.Gitter.CellText(3, 5), "    9,00");
     EXPECT_EQ(form.Gitter.RowHeight(3), 300);
+    EXPECT_EQ(form.Gitter.Col(), 1) << "the key is swallowed: the grid did not move on";
+    EXPECT_EQ(form.Gitter.EditMode(), 1);
 
     // Right in the last column of another line moves one line down, nothing appended.
     form.Gitter.EditMode(0);
@@ -451,6 +454,18 @@ TEST_F(Rahmen, AbbruchLässtDasDokumentUnverändert) {
     EXPECT_EQ(Teile(ordner_ / "Auftrag.docx"), vorher);
 }
 
+TEST_F(Rahmen, OkOhneDokumentProtokolliertUnterDemHandlerUndSchließt) {
+    SetzeProtokollOrdner(ordner_);
+    Testformular form;
+    form.Show();
+    form.CommandEnde.click();
+    SetzeProtokollOrdner({});
+    EXPECT_FALSE(form.Loaded());
+    EXPECT_EQ(ui::Screen::MousePointer(), 0);
+    const std::string log = test::DateiLesen(ordner_ / "Brex.log");
+    EXPECT_NE(log.find("Ort  : frmTest.CommandEnde_Click"), std::string::npos) << log;
+}
+
 // --- The share line. ---
 
 TEST_F(Rahmen, Anteilszeile) {
@@ -475,6 +490,8 @@ TEST_F(Rahmen, Anteilszeile) {
         {fees::Anteilsart::Grenzfeststellung, "1000", " 500", "   63,91", "\vBetrag :  €      128 Ihr Anteil  500/1000"},
         {fees::Anteilsart::Grenzfeststellung, "1000", " 666", "  100,00", "\vBetrag :  €      150 Ihr Anteil  666/1000"},
         {fees::Anteilsart::Grenzfeststellung, "1000", "   0", "  100,00", "\vBetrag :  €      100 Ihr Anteil    0/1000"},
+        {fees::Anteilsart::Grenzfeststellung, "1000", "1000", "  100,00", ""},
+        {fees::Anteilsart::Grenzfeststellung, "1000", "1000 ", "  100,00", "\vBetrag :  €      100 Ihr Anteil 1000 /1000"},
     };
     for (const Fall& f : fälle) {
         auto& doc = Dokument("Kopf");
