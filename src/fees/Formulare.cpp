@@ -1,7 +1,11 @@
 #include "fees/Formulare.h"
 
+#include "fees/kat1/frmKat1.h"
+
 namespace flavo::fees {
 
-void FormulareRegistrieren() {}
+void FormulareRegistrieren() {
+    FormularRegistrieren<frmKat1>(0);
+}
 
 }  // namespace flavo::fees
