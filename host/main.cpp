@@ -19,7 +19,9 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The application outlives main: the component's forms are its own objects and go only
+    // when the process ends.
+    auto* app = new QApplication(argc, argv);
     const fs::path bin = QCoreApplication::applicationDirPath().toStdString();
     fs::path dokument, datenbank;
     if (argc == 3) {
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
         auftrag.KomponenteErzeugen(server ? fs::path(server) : bin / ".." / "lib" / "libflavo_hx_02.so");
         flavo::host::Hauptfenster fenster(auftrag);
         fenster.show();
-        return app.exec();
+        return app->exec();
     } catch (const flavo::Laufzeitfehler& e) {
         QMessageBox::critical(nullptr, "Flavo-Host",
                               QString::fromStdString("Der Auftrag kann nicht geöffnet werden:\n" + e.Beschreibung()));

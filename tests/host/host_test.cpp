@@ -173,3 +173,24 @@ TEST_F(Host, KlickInEineTabelleSetztDenCursorDesDokuments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Host, FensterZuMitOffenemFormularEntlädtEs) {
+    fenster_->Kategorie(1);
+    fees::Gebührenformular* form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    fenster_.reset();  // the host closes with the form open
+    EXPECT_FALSE(form->Loaded());
+    EXPECT_EQ(form->parentWidget(), nullptr);
+    // The next Show starts the form afresh.
+    host::Hauptfenster neu(*auftrag_);
+    neu.Kategorie(1);
+    ASSERT_EQ(neu.MdiBereich()->subWindowList().size(), 1);
+    auto* wieder = dynamic_cast<fees::Gebührenformular*>(neu.MdiBereich()->subWindowList().front()->widget());
+    ASSERT_NE(wieder, nullptr);
+    EXPECT_TRUE(wieder->Loaded());
+    wieder->CommandAbbruch_Click();
+}
+
+}  // namespace
