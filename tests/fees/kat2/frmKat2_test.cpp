@@ -1,0 +1,571 @@
+// The building-survey form on real widgets (offscreen) and real documents: the fee rule by the
+// classes of the building costs, the factor of the building parts and the share; the new line;
+// the table OK writes (cell 1 lines, share lines, formatting, marker, placement, totals); the
+// read-back of that table, also after writing it again; and LibreOffice reading the result.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "component/sitzung/SitzungsDaten.h"
+#include "document/Abrechnungsdokument.h"
+#include "document/G_frmTabelle.h"
+#include "document/WB_WordAuto.h"
+#include "fees/kat2/frmKat2.h"
+#include "platform/dao/Dao.h"
+#include "platform/ui/Dialoge.h"
+#include "platform/ui/Grundlagen.h"
+#include "platform/ui/System.h"
+#include "platform/word/Word.h"
+#include "runtime/Zeichenketten.h"
+#include "shared/Fehlerprotokoll.h"
+#include "shared/Funktionen.h"
+#include "testsupport.h"
+
+using namespace flavo;
+using fees::frmKat2;
+namespace ad = flavo::Abrechnungsdokument;
+
+namespace {
+
+const std::string Marke = "Flavo_HX_02_2";
+
+std::string Zelle(const word::Table& t, int32_t r, int32_t c) { return ad::OhneZellende(t.Cell(r, c).Range().Text()); }
+
+std::vector<word::Table> TabellenMit(word::Document& doc, const std::string& marke) {
+    std::vector<word::Table> gefunden;
+    for (word::Table t : doc.Tables())
+        if (ad::GehörtZu(t, marke)) gefunden.push_back(t);
+    return gefunden;
+}
+
+std::optional<word::Table> Gebäudetabelle(word::Document& doc) {
+    auto t = TabellenMit(doc, Marke);
+    if (t.size() != 1) return std::nullopt;
+    return t.front();
+}
+
+// The main text with each table shown as [its first comment's text].
+std::string Gliederung(word::Document& doc) {
+    std::string text;
+    int32_t pos = 0;
+    for (word::Table t : doc.Tables()) {
+        text += doc.Range(pos, t.Range().Start()).Text();
+        text += "[" + ad::Besitzer(t).value_or("?") + "]";
+        pos = t.Range().End();
+    }
+    return text + doc.Range(pos, doc.Content().End()).Text();
+}
+
+void Kommentieren(word::Document& doc, const std::string& wort, const std::string& text, size_t ab = 0) {
+    const size_t p = doc.Content().Text().find(wort, ab);
+    ASSERT_NE(p, std::string::npos) << wort;
+    doc.Comments().Add(doc.Range(static_cast<int32_t>(p), static_cast<int32_t>(p + wort.size())), text);
+}
+
+// The total of the sum table (its cell (1,4)); empty when there is none.
+std::string Summe(word::Document& doc) {
+    for (word::Table s : doc.Tables())
+        if (ad::IstSummentabelle(s)) return Zelle(s, 1, 4);
+    return "";
+}
+
+// The open cell editor of a grid.
+QWidget* Editor(ui::Grid& gitter) {
+    for (QLineEdit* e : gitter.findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return QApplication::focusWidget();
+}
+
+// A grid line as the user leaves it: parcel, costs, parts, share, fee, description.
+using Zeile = std::array<std::string, 6>;
+
+class Kat2 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::AnwendungSicherstellen();
+        test::Deutsch();
+        ordner_ = test::Scratch();
+        FehlerprotokollEinrichten();
+        SetzeProtokollOrdner(ordner_);
+        SetzeTabellenNr(0);
+        auto& w = Sitzung().Werte;
+        w.Flurstücksnummer = "12/3";
+        w.Baukosten = 50000;
+        w.Lage = "Wohnhaus";
+        auto& v = Sitzung().Vorgaben;
+        v.Zahlungsziel = false;
+        v.Mehrwertsteuersatz = 19;
+        v.AbschlagProzent = 100;
+        v.AbschlagAbsolut = 0;
+        Sitzung().Rechnung.reset();
+        Sitzung().NeueAbfrage.reset();
+        mdi_ = std::make_unique<QMdiArea>();
+        mdi_->resize(1000, 700);
+        mdi_->show();
+        Sitzung().hWndMDI = ui::FensterHandle(mdi_.get());
+        ui::SetzeMeldungsBeobachter([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    }
+    void TearDown() override {
+        ui::SetzeMeldungsBeobachter({});
+        ui::Form::SetzeModalBeobachter({});
+        form_.reset();
+        Sitzung().Doc.reset();
+        Sitzung().WordApp.reset();
+        mdi_.reset();
+        SetzeProtokollOrdner({});
+    }
+
+    word::Document& NeuesDokument(const std::string& text = "Rechnung\rEnde") {
+        auto doc = word::Document::Neu();
+        doc->Content().InsertAfter(text);
+        doc->SaveAs(ordner_ / "Auftrag.docx");
+        Sitzung().Doc = doc;
+        Sitzung().WordApp = doc->Application();
+        return *doc;
+    }
+    // Saves the session's document and opens it afresh, as the host's next session would.
+    word::Document& Wiedereröffnen() {
+        Sitzung().Doc->Save();
+        Sitzung().Doc.reset();
+        Sitzung().WordApp.reset();
+        auto doc = word::Document::Open(ordner_ / "Auftrag.docx");
+        Sitzung().Doc = doc;
+        Sitzung().WordApp = doc->Application();
+        return *doc;
+    }
+    // Opens the form; when the document holds a marked table the choice dialog takes the first.
+    frmKat2& Öffnen() {
+        ui::Form::SetzeModalBeobachter([](ui::Form& dlg) {
+            auto& wahl = dynamic_cast<G_frmTabelle&>(dlg);
+            wahl.optTabelle(0).Value(true);
+            wahl.cmdEnde.click();
+        });
+        form_ = std::make_unique<frmKat2>();
+        form_->Show();
+        ui::Form::SetzeModalBeobachter({});
+        return *form_;
+    }
+
+    // An edit by the user: the cell is opened, the text typed and committed.
+    static void Tippen(frmKat2& form, int32_t r, int32_t c, const std::string& text) {
+        form.Gitter.Row(r);
+        form.Gitter.Col(c);
+        form.Gitter.EditMode(1);
+        QWidget* editor = Editor(form.Gitter);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, QString::fromStdString(text));
+        form.Gitter.EndEdit();
+    }
+    static void Setzen(frmKat2& form, const std::vector<Zeile>& zeilen) {
+        form.Gitter.Rows(static_cast<int32_t>(zeilen.size()));
+        for (size_t r = 0; r < zeilen.size(); ++r)
+            for (size_t k = 0; k < 6; ++k)
+                form.Gitter.CellText(static_cast<int32_t>(r + 1), static_cast<int32_t>(k + 1), zeilen[r][k]);
+    }
+    static Zeile Lesen(frmKat2& form, int32_t r) {
+        Zeile z;
+        for (size_t k = 0; k < 6; ++k) z[k] = form.Gitter.CellText(r, static_cast<int32_t>(k + 1));
+        return z;
+    }
+    std::string Log() const { return test::DateiLesen(ordner_ / "Brex.log"); }
+
+    std::filesystem::path ordner_;
+    std::unique_ptr<QMdiArea> mdi_;
+    std::unique_ptr<frmKat2> form_;
+};
+
+std::string Text(const Zeile& z) {
+    std::string s;
+    for (const auto& t : z) s += "'" + t + "' ";
+    return s;
+}
+
+// --- The fee rule. ---
+
+TEST(Baukostenstaffel, KlassengrenzenUndBloecke) {
+    struct Fall {
+        double baukosten;
+        double betrag;
+    } fälle[] = {
+        {0, 76.69},          {25564, 76.69},      {25564.59, 76.69},    {25564.60, 127.82},  {25565, 127.82},
+        {102258, 127.82},    {102259, 204.52},    {409033, 204.52},     {409034, 409.03},    {613550, 409.03},
+        {613551, 613.55},    {1022583, 613.55},   {1022584, 818.07},    {2556459, 818.07},   {2556460, 1227.10},
+        {5112918, 1227.10},  {5112918.81, 1227.10},
+        // Above class 7: started blocks of 5112918.81 euro.
+        {5112918.82, 2 * 1227.10}, {5112919, 2 * 1227.10}, {10225837, 2 * 1227.10}, {10225838, 3 * 1227.10},
+        // Below 0 the block formula too: nothing down to -5112918, then negative multiples.
+        {-1, 0},             {-5112918, 0},       {-5112919, -1227.10},
+    };
+    for (const Fall& f : fälle) EXPECT_EQ(fees::Baukostenstaffel(f.baukosten), f.betrag) << f.baukosten;
+
+    struct Teile {
+        int16_t teile;
+        double faktor;
+    } faktoren[] = {{-3, 1.0}, {0, 1.0}, {4, 1.0}, {5, 1.3}, {10, 1.3}, {11, 1.5}, {400, 1.5}};
+    for (const Teile& t : faktoren) EXPECT_EQ(fees::Gebäudeteilfaktor(t.teile), t.faktor) << t.teile;
+}
+
+TEST_F(Kat2, ZeilengebuehrNachBaukostenTeilenUndAnteil) {
+    NeuesDokument();
+    struct Fall {
+        const char* kosten;
+        const char* teile;
+        const char* anteil;
+        const char* spalte2;  // as the edit leaves it
+        const char* gebühr;
+    } fälle[] = {
+        {"50000", "3", "1000", "  50.000", "  127,82"},
+        {"50000", "7", "1000", "  50.000", "  166,17"},    // 127.82 x 1.3 = 166.166
+        {"50000", "12", "1000", "  50.000", "  191,73"},
+        {"300000", "2", "333", " 300.000", "   68,17"},    // an exact third of 204.52
+        {"300000", "5", "666", " 300.000", "  177,25"},
+        {"800000", "11", "500", " 800.000", "  460,16"},
+        {"6000000", "1", "1000", "6.000.000", "2.454,20"},
+        {"12000000", "1", "1000", "12.000.000", "3.681,30"},
+        {"25564,59", "1", "1000", "  25.565", "  127,82"},  // costs are whole euros after the edit
+        {"102258", "0", "334", " 102.258", "   42,69"},   // 127.82 / 1000 x 334
+        {"102258", "1", "0", " 102.258", "    0,00"},
+        {"-5000", "1", "1000", "  -5.000", "    0,00"},
+        {"-5112919", "1", "1000", "-5.112.919", "-1.227,10"},
+        {"", "1", "1000", "       0", "   76,69"},
+        // A share or count beyond 16 bits fails its conversion and counts as 0.
+        {"50000", "1", "40000", "  50.000", "    0,00"},
+        {"50000", "40000", "1000", "  50.000", "  127,82"},
+    };
+    frmKat2& form = Öffnen();
+    for (const Fall& c : fälle) {
+        SCOPED_TRACE(std::string(c.kosten) + " / " + c.teile + " / " + c.anteil);
+        Tippen(form, 1, 2, c.kosten);
+        Tippen(form, 1, 3, c.teile);
+        Tippen(form, 1, 4, c.anteil);
+        EXPECT_EQ(form.Gitter.CellText(1, 2), c.spalte2);
+        EXPECT_EQ(form.Gitter.CellText(1, 5), c.gebühr);
+        EXPECT_EQ(Sitzung().Werte.Baukosten, CVal(c.spalte2));
+    }
+    EXPECT_NE(Log().find("Ort  : frmKat2.ÜbernehmenWerte"), std::string::npos) << Log();
+}
+
+// --- Start and new lines. ---
+
+TEST_F(Kat2, StartOhneTabelleEineZeileOhneGebuehr) {
+    NeuesDokument();
+    frmKat2& form = Öffnen();
+    ASSERT_EQ(form.Gitter.Rows(), 1);
+    ASSERT_EQ(form.Gitter.Cols(), 6);
+    EXPECT_EQ(Lesen(form, 1), (Zeile{"Flst.Nr. 12/3", "  50.000", " 0", "1000", "", "Wohnhaus"}));
+    EXPECT_EQ(form.Gitter.Col(), 1);
+    const char* köpfe[] = {"Flurstücksnummer", " Baukosten [€]", " Gebäudeteile", " Anteil [1/1000]", " Kosten [€]",
+                           " Gebäudebeschreibung"};
+    const int32_t breiten[] = {2700, 1300, 1100, 1400, 1000, 3000};
+    for (int32_t k = 1; k <= 6; ++k) {
+        EXPECT_EQ(form.Gitter.ColHeader(k), köpfe[k - 1]) << k;
+        EXPECT_NEAR(form.Gitter.ColWidth(k), breiten[k - 1], 15) << k;  // whole pixels
+        EXPECT_EQ(form.Gitter.ColEditable(k), k != 5) << k;
+    }
+    EXPECT_EQ(form.Gitter.ColAlignment(1), 0);
+    for (int32_t k = 2; k <= 5; ++k) EXPECT_EQ(form.Gitter.ColAlignment(k), 1) << k;
+    EXPECT_EQ(form.Gitter.RowHeight(1), 300);
+    EXPECT_EQ(form.Caption(), "Gebäudeaufnahme nach Nr. 78.2.1");
+    EXPECT_EQ(form.Label1.Caption(), "Gebäudeaufnahme nach Nr. 78.2.1 ");
+    EXPECT_EQ(form.CommandNeu.Caption(), "&Einfügen");
+    EXPECT_EQ(form.CommandEnde.Caption(), "&OK");
+    EXPECT_EQ(form.ErweiterterStil(), 0x140);
+    EXPECT_EQ(ui::Screen::MousePointer(), 0);
+    EXPECT_EQ(Sitzung().Werte.Baukosten, 50000) << "nothing computed yet";
+}
+
+TEST_F(Kat2, NeueZeilenUndWerteDerZuletztBerechnetenZeile) {
+    NeuesDokument();
+    frmKat2& form = Öffnen();
+    Tippen(form, 1, 2, "300000");
+    Tippen(form, 1, 6, "Scheune");
+
+    // Tab in column 6 of the last line appends a line from the line computed last, computed at once.
+    form.Gitter.Row(1);
+    form.Gitter.Col(6);
+    int16_t taste = ui::vbKeyTab, shift = 0;
+    form.Gitter_KeyDown(taste, shift);
+    EXPECT_EQ(taste, 0);
+    ASSERT_EQ(form.Gitter.Rows(), 2);
+    EXPECT_EQ(form.Gitter.Row(), 2);
+    EXPECT_EQ(form.Gitter.Col(), 1);
+    EXPECT_EQ(form.Gitter.EditMode(), 1);
+    form.Gitter.EndEdit();
+    EXPECT_EQ(Lesen(form, 2), (Zeile{"Flst.Nr. 12/3", " 300.000", " 0", "1000", "  204,52", "Scheune"}));
+
+    // Right in column 6 of another line moves down and stays in column 6.
+    form.Gitter.EditMode(0);
+    form.Gitter.Row(1);
+    form.Gitter.Col(6);
+    taste = ui::vbKeyRight;
+    form.Gitter_KeyDown(taste, shift);
+    EXPECT_EQ(form.Gitter.Rows(), 2);
+    EXPECT_EQ(form.Gitter.Row(), 2);
+    EXPECT_EQ(form.Gitter.Col(), 6);
+    form.Gitter.EditMode(0);
+
+    // The insert button gives a line without a fee.
+    Tippen(form, 1, 2, "1000");
+    form.Gitter.Row(1);
+    form.Commandneu_Click();
+    ASSERT_EQ(form.Gitter.Rows(), 3);
+    EXPECT_EQ(Lesen(form, form.Gitter.Row()), (Zeile{"Flst.Nr. 12/3", "   1.000", " 0", "1000", "", "Scheune"}));
+
+    // The shared values follow the line computed last, not the last line of the grid.
+    Tippen(form, 1, 6, "Garage");
+    EXPECT_EQ(Sitzung().Werte.Baukosten, 1000);
+    EXPECT_EQ(Sitzung().Werte.Lage, "Garage");
+    form.CommandAbbruch_Click();
+    EXPECT_EQ(Sitzung().Werte.Lage, "Garage");
+}
+
+// --- OK: the fee table. ---
+
+TEST_F(Kat2, TabelleMitKopfZeilenFormatUndMarke) {
+    word::Document& doc = NeuesDokument();
+    frmKat2& form = Öffnen();
+    Setzen(form, {{"Flst.Nr. 12/3", "  50.000", "   2", " 500", "   63,91", "Wohnhaus"},
+                  {"Flst.Nr. 7", "   1.000", " 0", "1000", "   76,69", "Garage"}});
+    form.CommandEnde_Click();
+    EXPECT_FALSE(form.Loaded());
+
+    auto t = Gebäudetabelle(doc);
+    ASSERT_TRUE(t.has_value());
+    ASSERT_EQ(t->Rows().Count(), 3);
+    EXPECT_EQ(Zelle(*t, 1, 1), "Gebäudeaufnahme nach Nr. 78.2\r\r");
+    EXPECT_EQ(Zelle(*t, 1, 5), "\r\rGebühr [€]");
+    EXPECT_EQ(t->Cell(1, 1).Range().Bold(), word::wdTrue);
+    EXPECT_EQ(t->Cell(1, 1).Range().Underline(), word::wdUnderlineSingle);
+    EXPECT_EQ(t->Cell(1, 5).Range().Bold(), word::wdTrue);
+    EXPECT_EQ(Zelle(*t, 2, 1),
+              "Flst.Nr. 12/3\vBaukosten: €   50.000;     2 Gebäudeteile\vWohnhaus\vBetrag :  €   127,82 Ihr Anteil  500/1000");
+    EXPECT_EQ(Zelle(*t, 2, 5), "   63,91 €");
+    EXPECT_EQ(Zelle(*t, 3, 1), "Flst.Nr. 7\vBaukosten: €    1.000;   0 Gebäudeteil\vGarage");
+    EXPECT_EQ(Zelle(*t, 3, 5), "   76,69 €");
+    for (int32_t r = 1; r <= 3; ++r)
+        for (int32_t c = 2; c <= 4; ++c) EXPECT_EQ(Zelle(*t, r, c), "") << r << "," << c;
+    EXPECT_EQ(t->Cell(2, 1).Range().Bold(), word::wdFalse);
+
+    // The share line is 2 points smaller than the lines before it.
+    const int32_t start = t->Cell(2, 1).Range().Start();
+    const int32_t anteil = start + Len("Flst.Nr. 12/3\vBaukosten: €   50.000;     2 Gebäudeteile\vWohnhaus\v");
+    EXPECT_EQ(doc.Range(anteil, anteil + 10).Font().Size(), doc.Range(start, start + 5).Font().Size() - 2);
+
+    // No borders; column 5 right, column 1 left; 12, 1, 1, 1 and 2.5 cm.
+    word::Application& app = *Sitzung().WordApp;
+    t->Select();
+    for (int32_t b = -1; b >= -6; --b) EXPECT_EQ(app.Selection().Borders().Item(b).LineStyle(), 0) << b;
+    EXPECT_EQ(t->Cell(2, 5).Range().ParagraphFormat().Alignment(), word::wdAlignParagraphRight);
+    EXPECT_EQ(t->Cell(2, 1).Range().ParagraphFormat().Alignment(), word::wdAlignParagraphLeft);
+    const float cm[] = {12, 1, 1, 1, 2.5f};
+    for (int32_t k = 1; k <= 5; ++k) EXPECT_NEAR(t->Columns().Item(k).Width(), app.CentimetersToPoints(cm[k - 1]), 0.1) << k;
+
+    // The marker is the comment on cell (1,5); the totals count the fees.
+    const word::Range kopf5 = t->Cell(1, 5).Range();
+    ASSERT_EQ(kopf5.Comments().Count(), 1);
+    EXPECT_EQ(ad::KommentarText(kopf5.Comments().Item(1)), Marke);
+    EXPECT_EQ(Summe(doc), "     140,60 €");
+}
+
+TEST_F(Kat2, ZelleEinsJeTeileUndAnteil) {
+    struct Fall {
+        const char* teile;
+        const char* anteil;
+        const char* gebühr;
+        const char* zelle1;  // after "Flst.Nr. 1\vBaukosten: €   50.000; "
+        const char* zelle5;
+    } fälle[] = {
+        {" 0", "1000", "  127,82", "  0 Gebäudeteil\vHaus", "  127,82 €"},
+        {"   1", "1000", "  127,82", "    1 Gebäudeteil\vHaus", "  127,82 €"},
+        {"   2", "1000", "  127,82", "    2 Gebäudeteile\vHaus", "  127,82 €"},
+        {"   1", " 333", "   68,17", "    1 Gebäudeteil\vHaus\vBetrag :  €   204,51 Ihr Anteil  333/1000", "   68,17 €"},
+        {"   1", " 666", "   85,21", "    1 Gebäudeteil\vHaus\vBetrag :  €   127,82 Ihr Anteil  666/1000", "   85,21 €"},
+        {"   1", "   0", "    0,00", "    1 Gebäudeteil\vHaus   0/1000", "    0,00 €"},
+        // The whole share as an edit shows it: no share line.
+        {"   1", "1.000", "  127,82", "    1 Gebäudeteil\vHaus", "  127,82 €"},
+        // A line never computed: an empty fee.
+        {"   1", "1000", "", "    1 Gebäudeteil\vHaus", " €"},
+    };
+    for (const Fall& c : fälle) {
+        SCOPED_TRACE(std::string(c.teile) + " / " + c.anteil);
+        word::Document& doc = NeuesDokument();
+        frmKat2& form = Öffnen();
+        Setzen(form, {{"Flst.Nr. 1", "  50.000", c.teile, c.anteil, c.gebühr, "Haus"}});
+        form.CommandEnde_Click();
+        auto t = Gebäudetabelle(doc);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->Rows().Count(), 2);
+        EXPECT_EQ(Zelle(*t, 2, 1), std::string("Flst.Nr. 1\vBaukosten: €   50.000; ") + c.zelle1);
+        EXPECT_EQ(Zelle(*t, 2, 5), c.zelle5);
+    }
+}
+
+TEST_F(Kat2, PlatzDerTabelle) {
+    {  // at the end of a document without "wynStart"
+        word::Document& doc = NeuesDokument("Kopf\rEnde");
+        Öffnen().CommandEnde_Click();
+        EXPECT_EQ(Gliederung(doc), "Kopf\rEnde\r[Flavo_HX_02_2]\r\r\r[RE_Summe]\r");
+    }
+    {  // before the last of two "wynStart" comments
+        word::Document& doc = NeuesDokument("Kopf\rErster Platz\rMitte\rZweiter Platz\rEnde");
+        Kommentieren(doc, "Platz", "wynStart");
+        Kommentieren(doc, "Platz", "wynStart", doc.Content().Text().find("Zweiter"));
+        Öffnen().CommandEnde_Click();
+        EXPECT_EQ(Gliederung(doc), "Kopf\rErster \r\r[RE_Summe]\rPlatz\rMitte\rZweiter \r[Flavo_HX_02_2]\rPlatz\rEnde\r\r");
+    }
+    {  // in place of the table found at load: no paragraph for it at "wynStart"
+        word::Document& doc = NeuesDokument("Oben\rUnten Platz\rSchluss");
+        Kommentieren(doc, "Platz", "wynStart");
+        Öffnen().CommandEnde_Click();
+        const int32_t start = Gebäudetabelle(doc)->Range().Start();
+        const std::string vorher = Gliederung(doc);
+        frmKat2& form = Öffnen();
+        ASSERT_TRUE(form.WordTabelle().has_value());
+        Tippen(form, 1, 2, "300000");
+        form.CommandEnde_Click();
+        auto t = Gebäudetabelle(doc);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->Range().Start(), start);
+        EXPECT_EQ(Zelle(*t, 2, 5), "  204,52 €");
+        // The text before the table is as it was: no paragraph for it at "wynStart".
+        const std::string nachher = Gliederung(doc);
+        const size_t bis = vorher.find("[Flavo_HX_02_2]") + 15;
+        EXPECT_EQ(nachher.substr(0, bis), vorher.substr(0, bis));
+        EXPECT_EQ(nachher.find("[Flavo_HX_02_2]", bis), std::string::npos);
+    }
+}
+
+// --- Read-back. ---
+
+TEST_F(Kat2, RundreiseSchreibenUndWiederLesen) {
+    struct Fall {
+        Zeile geschrieben;  // the grid at OK
+        Zeile gelesen;      // the grid after reopening
+    } fälle[] = {
+        // The example: costs come back with two decimals, the count in three characters.
+        {{"Flst.Nr. 12/3", "  50.000", "   2", " 500", "   63,91", "Wohnhaus"},
+         {"Flst.Nr. 12/3", "50.000,00", "  2", " 500", "   63,91", "Wohnhaus"}},
+        {{"Flst.Nr. 1", "  50.000", " 0", "1000", "", "Neu"}, {"Flst.Nr. 1", "50.000,00", "  0", "1000", "    0,00", "Neu"}},
+        {{"Flst.Nr. 2", " 300.000", "   1", " 333", "   68,17", "Scheune"},
+         {"Flst.Nr. 2", "300.000,00", "  1", " 333", "   68,17", "Scheune"}},
+        {{"Flst.Nr. 3", " 300.000", "   5", " 666", "  177,25", ""}, {"Flst.Nr. 3", "300.000,00", "  5", " 666", "  177,25", ""}},
+        // Widths the fixed character positions would misread: small and large costs, large counts.
+        {{"Flst.Nr. 4", "     500", "  12", "1000", "   114,04", "Schuppen"},
+         {"Flst.Nr. 4", "  500,00", " 12", "1000", "  114,04", "Schuppen"}},
+        {{"Flst.Nr. 5", "1.500.000", "   3", "1000", "  818,07", "Halle"},
+         {"Flst.Nr. 5", "1.500.000,00", "  3", "1000", "  818,07", "Halle"}},
+        {{"Flst.Nr. 6", "12.000.000", " 120", "1000", "5.521,95", "Werk 2"},
+         {"Flst.Nr. 6", "12.000.000,00", "120", "1000", "5.521,95", "Werk 2"}},
+        {{"Flst.Nr. 7", "   9.999", "1.500", "1000", "  115,04", "Hof"},
+         {"Flst.Nr. 7", "9.999,00", "1.500", "1000", "  115,04", "Hof"}},
+        // Shares without a line of their own, and the whole share as an edit shows it.
+        {{"Flst.Nr. 8", "  50.000", "   1", "   0", "    0,00", "Haus 2"},
+         {"Flst.Nr. 8", "50.000,00", "  1", "   0", "    0,00", "Haus 2"}},
+        {{"Flst.Nr. 9", "  50.000", "   1", "-500", "  -63,91", "Anbau"},
+         {"Flst.Nr. 9", "50.000,00", "  1", "-500", "  -63,91", "Anbau"}},
+        {{"Flst.Nr. 10", "  50.000", "   1", "1.000", "  127,82", "Haus"},
+         {"Flst.Nr. 10", "50.000,00", "  1", "1000", "  127,82", "Haus"}},
+        {{"Flst.Nr. 11", "  50.000", "   1", "1.500", "  191,73", "Haus"},
+         {"Flst.Nr. 11", "50.000,00", "  1", "1500", "  191,73", "Haus"}},
+    };
+    for (const Fall& c : fälle) {
+        SCOPED_TRACE(Text(c.geschrieben));
+        NeuesDokument();
+        Setzen(Öffnen(), {c.geschrieben});
+        form_->CommandEnde_Click();
+        Wiedereröffnen();
+        frmKat2& form = Öffnen();
+        ASSERT_TRUE(form.WordTabelle().has_value());
+        ASSERT_EQ(form.Gitter.Rows(), 1);
+        EXPECT_EQ(Lesen(form, 1), c.gelesen);
+        EXPECT_EQ(form.Gitter.RowHeight(1), 300);
+        // Every value survives a second round.
+        form.CommandEnde_Click();
+        Wiedereröffnen();
+        frmKat2& wieder = Öffnen();
+        EXPECT_EQ(Lesen(wieder, 1), c.gelesen);
+    }
+}
+
+TEST_F(Kat2, NachDemLesenOkSchreibtZeileZweiMitNeunUndDreiZeichen) {
+    NeuesDokument();
+    Setzen(Öffnen(), {{"Flst.Nr. 12/3", "  50.000", "   2", " 500", "   63,91", "Wohnhaus"},
+                      {"Flst.Nr. 4", "   3.000", "   1", "1000", "   76,69", "Garage"}});
+    form_->CommandEnde_Click();
+    word::Document& doc = Wiedereröffnen();
+    frmKat2& form = Öffnen();
+    ASSERT_EQ(form.Gitter.Rows(), 2);
+    EXPECT_EQ(Lesen(form, 2), (Zeile{"Flst.Nr. 4", "3.000,00", "  1", "1000", "   76,69", "Garage"}));
+    form.CommandEnde_Click();
+    auto t = Gebäudetabelle(doc);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(Zelle(*t, 2, 1),
+              "Flst.Nr. 12/3\vBaukosten: € 50.000,00;    2 Gebäudeteile\vWohnhaus\vBetrag :  €   127,82 Ihr Anteil  500/1000");
+    EXPECT_EQ(Zelle(*t, 3, 1), "Flst.Nr. 4\vBaukosten: € 3.000,00;    1 Gebäudeteil\vGarage");
+}
+
+// Tables not written by this form: other line forms, a header only.
+TEST_F(Kat2, LesenFremderZellen) {
+    word::Document& doc = NeuesDokument();
+    word::Range ende = doc.Content();
+    ende.Collapse(word::wdCollapseEnd);
+    word::Table t = doc.Tables().Add(ende, 4, 5);
+    t.Cell(2, 1).Range().InsertAfter("Wohnhaus ohne Zeilen");
+    t.Cell(2, 5).Range().InsertAfter("  100,00 €");
+    t.Cell(3, 1).Range().InsertAfter("Flst.Nr. 3\vKosten   5.000 bei 2 Teilen\vHaus");
+    t.Cell(4, 1).Range().InsertAfter("Flst.Nr. 4\vBaukosten: €   20.000;     3 Gebäudeteile\vHaus\vAnteil  250/1000");
+    BookmarkSetzen(t, Marke);
+
+    frmKat2& form = Öffnen();
+    ASSERT_EQ(form.Gitter.Rows(), 3);
+    // Without a line break: no parcel, the whole text as the description.
+    EXPECT_EQ(Lesen(form, 1), (Zeile{"", "    0,00", "  0", "1000", "  100,00", "Wohnhaus ohne Zeilen"}));
+    // Another line 2 is read at the fixed positions (characters 14 to 22 and 27, 28).
+    EXPECT_EQ(Lesen(form, 2), (Zeile{"Flst.Nr. 3", "    0,00", "  0", "1000", "    0,00", "Haus"}));
+    // A fourth line of another form: its last nine characters, the decimal-point way.
+    EXPECT_EQ(Lesen(form, 3), (Zeile{"Flst.Nr. 4", "20.000,00", "  3", " 250", "    0,00", "Haus"}));
+    EXPECT_NE(Log().find("Ort  : frmKat2.Form_Load"), std::string::npos);
+    form.CommandAbbruch_Click();
+
+    // A table of only its header row gives a grid without lines.
+    word::Document& leer = NeuesDokument();
+    word::Range e = leer.Content();
+    e.Collapse(word::wdCollapseEnd);
+    BookmarkSetzen(leer.Tables().Add(e, 1, 5), Marke);
+    EXPECT_EQ(Öffnen().Gitter.Rows(), 0);
+}
+
+// --- A second reader: LibreOffice opens the written document. ---
+
+TEST_F(Kat2, LibreOfficeLiestDasDokument) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    NeuesDokument("Rechnung");
+    frmKat2& form = Öffnen();
+    Tippen(form, 1, 3, "2");
+    Tippen(form, 1, 4, "500");
+    form.CommandEnde_Click();
+    Sitzung().Doc->Save();
+
+    const auto profil = ordner_ / "profil";
+    const std::string befehl = "cd '" + ordner_.string() + "' && soffice -env:UserInstallation=file://" + profil.string() +
+                               " --headless --convert-to txt:Text --outdir '" + ordner_.string() +
+                               "' Auftrag.docx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(ordner_ / "soffice.log");
+    const std::string text = test::DateiLesen(ordner_ / "Auftrag.txt");
+    for (const char* teil : {"Gebäudeaufnahme nach Nr. 78.2", "Gebühr [€]", "Flst.Nr. 12/3",
+                             "Baukosten: €   50.000;     2 Gebäudeteile", "Wohnhaus",
+                             "Betrag :  €   127,82 Ihr Anteil  500/1000", "   63,91 €", "Summe"})
+        EXPECT_NE(text.find(teil), std::string::npos) << teil << "\n" << text;
+}
+
+}  // namespace
