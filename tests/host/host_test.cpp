@@ -16,6 +16,7 @@
 #include "Hauptfenster.h"
 #include "Testformular.h"
 #include "document/Abrechnungsdokument.h"
+#include "platform/dao/Dao.h"
 #include "platform/ui/System.h"
 #include "platform/word/Word.h"
 #include "runtime/Zeichenketten.h"
@@ -82,8 +83,10 @@ TEST_F(Host, ShowÖffnetDasFormularAlsMdiKindDesHosts) {
     for (int16_t index = 0; index <= 3; ++index) {
         fenster_->Kategorie(index);
         fees::Gebührenformular* form = OffenesFormular();
-        if (index == 0 && !form) continue;  // the parcel-subdivision form is registered by its own layer
         ASSERT_NE(form, nullptr) << index;
+        if (index == 0) {
+            EXPECT_EQ(form->Name(), "frmKat1");
+        }
         EXPECT_EQ(form->ErweiterterStil(), 0x140) << index;
         EXPECT_EQ(form->parentWidget()->parentWidget(), fenster_->MdiBereich()->viewport()) << index;
         EXPECT_EQ(form->Gitter.Rows(), 1) << index;
@@ -97,7 +100,7 @@ TEST_F(Host, ShowÖffnetDasFormularAlsMdiKindDesHosts) {
 }
 
 TEST_F(Host, BildschirmfotoMitOffenemFormular) {
-    fenster_->Kategorie(1);
+    fenster_->Kategorie(0);
     fees::Gebührenformular* form = OffenesFormular();
     ASSERT_NE(form, nullptr);
     QApplication::processEvents();
@@ -191,6 +194,36 @@ TEST_F(Host, FensterZuMitOffenemFormularEntlädtEs) {
     ASSERT_NE(wieder, nullptr);
     EXPECT_TRUE(wieder->Loaded());
     wieder->CommandAbbruch_Click();
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road with the parcel-subdivision form on the example job: the fee table, the sum
+// table and the totals of the current invoice row.
+TEST_F(Host, FlurstückszerlegungAufDemBeispielauftrag) {
+    fenster_->Kategorie(0);
+    fees::Gebührenformular* form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Name(), "frmKat1");
+    const std::string gebühr = form->Gitter.CellText(1, 5);
+    form->CommandEnde.click();
+    QApplication::processEvents();
+    ASSERT_EQ(OffenesFormular(), nullptr);
+
+    word::Document& doc = auftrag_->Dokument();
+    EXPECT_EQ(Abrechnungsdokument::MarkenZählen(doc, "Flavo_HX_02_1"), 1);
+    EXPECT_EQ(Abrechnungsdokument::MarkenZählen(doc, "RE_Summe"), 1);
+    EXPECT_NE(fenster_->Ansicht()->toPlainText().indexOf(QString::fromStdString(gebühr + " €")), -1) << gebühr;
+
+    auto ws = dao::DBEngine::Instance().Workspaces(0);
+    auto db = ws->OpenDatabase((ordner_ / "Rechnung.sqlite").string());
+    auto rs = db->OpenRecordset("SELECT NettoRechnung FROM Rechnung WHERE ID_Rechnungsnummer = ?",
+                                dao::Parameter{Variant(*auftrag_->Rechnungsnummer())});
+    ASSERT_FALSE(rs->EOF_());
+    // The totals reached the current invoice row (it starts at 0 in the example).
+    EXPECT_NE(CDbl(rs->Fields("NettoRechnung").Value()), 0);
 }
 
 }  // namespace
