@@ -4,6 +4,7 @@
 // independent writer of .docx) before the test opens them.
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ void Schreiben(const Beschreibung& b, const fs::path& datei);
 
 enum class Quelle { Schicht, LibreOffice };
 const char* Name(Quelle q);
+inline void PrintTo(Quelle q, std::ostream* os) { *os << Name(q); }
 
 // Rewrites every file with LibreOffice headless (one run, a private profile) into `zielordner`;
 // the files keep their names. Fails the test when LibreOffice does not deliver them.
