@@ -373,6 +373,16 @@ TEST_F(Kat1, TabelleMitKopfDatenzeilenUndErmaessigung) {
     EXPECT_EQ(Zelle(*t, 1, 4), "\r\rBodenwert [€/m²]");
     EXPECT_EQ(Zelle(*t, 1, 5), "\r\rGebühr [€]");
     EXPECT_EQ(t->Cell(1, 5).Range().Bold(), word::wdTrue);
+    {  // the title underlined, the second heading not; both bold
+        const int32_t start = t->Cell(1, 1).Range().Start();
+        word::Range titel = doc.Range(start, start + 10);
+        word::Range zweite = doc.Range(start + 35, start + 45);
+        EXPECT_EQ(zweite.Text(), "Flurstücke");
+        EXPECT_EQ(titel.Underline(), word::wdUnderlineSingle);
+        EXPECT_EQ(zweite.Underline(), word::wdUnderlineNone);
+        EXPECT_EQ(titel.Bold(), word::wdTrue);
+        EXPECT_EQ(zweite.Bold(), word::wdTrue);
+    }
     EXPECT_EQ(Zelle(*t, 2, 1), "Flst.Nr. 1");
     EXPECT_EQ(Zelle(*t, 2, 2), "");
     EXPECT_EQ(Zelle(*t, 2, 3), "     500");
