@@ -2,6 +2,7 @@
 // invoices on a final invoice and the totals of the host's invoice row.
 #include "document/G_modSumme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -43,6 +44,24 @@ struct Steuergruppe {
     float Satz = 0;
     double Summe = 0;
 };
+
+// A comment of the document: where its scope starts, and its text.
+struct Anker {
+    int32_t start = 0;
+    std::string text;
+};
+
+// The first comment (in document order) whose scope starts at or after `start`.
+std::vector<Anker>::const_iterator Ab(const std::vector<Anker>& anker, int32_t start) {
+    return std::lower_bound(anker.begin(), anker.end(), start,
+                            [](const Anker& a, int32_t wert) { return a.start < wert; });
+}
+
+// The first comment whose scope starts in [start, ende); none when there is none.
+const Anker* ErsterIn(const std::vector<Anker>& anker, int32_t start, int32_t ende) {
+    auto it = Ab(anker, start);
+    return it != anker.end() && it->start < ende ? &*it : nullptr;
+}
 
 // An amount as the sum table and the total places show it: the locale's plain number text,
 // formatted to 11 characters with two decimals.
@@ -131,23 +150,37 @@ void SummeBilden(bool MitZahlungsziel) {
     int32_t ersteSteuerzeile = 0;
     int32_t zeilenzahl = 0;
 
+    // The comments of the document and where their scope starts, taken once before anything
+    // changes: asking every amount cell for its comments would walk all comments of the
+    // document row by row. A cell's first comment is the first one whose scope starts in it.
+    std::vector<Anker> anker;
+    std::vector<word::Comment> alleKommentare;
+    still(100, [&] { alleKommentare = Objekt(s.Doc).Comments().Alle(); });
+    for (const auto& k : alleKommentare)
+        still(100, [&] { anker.push_back({k.Scope().Start(), ad::KommentarText(k)}); });
+    std::stable_sort(anker.begin(), anker.end(), [](const Anker& a, const Anker& b) { return a.start < b.start; });
+
     // Sum pass over every table but the sum table; failures are skipped without a trace.
     std::vector<word::Table> tabellen;
-    still(100, [&] { tabellen = Objekt(s.Doc).Tables().Alle(); });
+    still(110, [&] { tabellen = Objekt(s.Doc).Tables().Alle(); });
     for (auto& tabelle : tabellen) {
         bool summentabelle = false;
-        still(110, [&] { summentabelle = ad::IstSummentabelle(tabelle); });
+        still(120, [&] { summentabelle = ad::IstSummentabelle(tabelle); });
         if (summentabelle) continue;
         int32_t zeilen = 0;
-        still(120, [&] { zeilen = tabelle.Rows().Count(); });
+        still(130, [&] { zeilen = tabelle.Rows().Count(); });
         for (int32_t i = 1; i <= zeilen; ++i) {
             std::optional<std::string> text;
-            still(130, [&] { text = ad::BetragText(tabelle, i); });
+            still(140, [&] { text = ad::BetragText(tabelle, i); });
             if (!text) continue;
+            // The VAT-rate comment of the amount cell replaces the job's rate.
             double satz = v.Mehrwertsteuersatz;
-            still(140, [&] { satz = ad::Steuersatz(tabelle, i, satz); });
+            still(150, [&] {
+                word::Range zelle = tabelle.Cell(i, ad::Betragsspalte).Range();
+                if (const Anker* a = ErsterIn(anker, zelle.Start(), zelle.End())) satz = CVal(a->text);
+            });
             if (satz > 0) {
-                still(150, [&] {
+                still(160, [&] {
                     float einfach = CSng(Variant(satz));
                     size_t k = 0;
                     while (k < gruppen.size() && gruppen[k].Satz != einfach) ++k;
@@ -158,18 +191,24 @@ void SummeBilden(bool MitZahlungsziel) {
                     gruppen[k].Summe += CVal(*text);
                 });
             }
-            still(160, [&] { NettoGesamt += CVal(*text); });
+            still(170, [&] { NettoGesamt += CVal(*text); });
         }
     }
 
-    // Removal of the old sum tables. The walk goes over the list taken before the first
-    // deletion, so a sum table right after a deleted one is not skipped; a table whose
-    // comments cannot be read is kept.
-    std::vector<word::Table> alte;
-    still(170, [&] { alte = Objekt(s.Doc).Tables().Alle(); });
-    for (auto& tabelle : alte) {
+    // Removal of the old sum tables: every table with a comment "RE_Summe" in any cell. The walk
+    // goes over the list taken before the first deletion, so a sum table right after a deleted
+    // one is not skipped; it goes from the last table back, so the comment positions taken
+    // above still hold for the tables not yet looked at.
+    for (auto it = tabellen.rbegin(); it != tabellen.rend(); ++it) {
         still(180, [&] {
-            if (ad::TrägtMarke(tabelle, ad::MarkeSumme)) tabelle.Delete();
+            word::Range bereich = it->Range();
+            const int32_t ende = bereich.End();
+            for (auto a = Ab(anker, bereich.Start()); a != anker.end() && a->start < ende; ++a) {
+                if (ad::IstMarke(a->text, ad::MarkeSumme)) {
+                    it->Delete();
+                    break;
+                }
+            }
         });
     }
 

@@ -73,6 +73,11 @@ void ZahlungsZiel(ComPtr<word::Document>& Dokument, bool MitZahlungsziel) {
             Objekt(app).CentimetersToPoints(CSng(Objekt(version).Fields("AbstandZahlungsziel").Value())));
     });
 
+    // The text goes into the box: its text is selected again, since with the shape itself
+    // selected the document layer would type at the box's anchor in the main text.
+    f(285, [&] { auswahl().ShapeRange().TextFrame().TextRange().Select(); });
+    f(286, [&] { auswahl().Collapse(word::wdCollapseStart); });
+
     // The text: the day count between "<" and ">" becomes the due date.
     std::string t;
     int32_t p1 = 0, p2 = 0;

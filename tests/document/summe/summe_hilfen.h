@@ -118,7 +118,7 @@ private:
 };
 
 // The text of a cell without its end-of-cell mark.
-inline std::string Zelltext(word::Table& t, int32_t r, int32_t c) {
+inline std::string Zelltext(const word::Table& t, int32_t r, int32_t c) {
     std::string s = t.Cell(r, c).Range().Text();
     return s.size() >= 2 ? s.substr(0, s.size() - 2) : s;
 }
@@ -160,20 +160,12 @@ inline std::string Absatztext(word::Document& doc, const std::string& anfang) {
 // An SQLite invoice database with the tables the invoice module reads.
 class Rechnungsdatenbank {
 public:
+    // The example job's schema; `mitRechnung` false leaves out the table Rechnung.
     explicit Rechnungsdatenbank(const std::filesystem::path& pfad, bool mitRechnung = true) {
         std::ofstream{pfad};  // an empty file is an empty database
         db = dao::DBEngine::Instance().Workspaces(0)->OpenDatabase(pfad.string());
-        if (mitRechnung)
-            db->Execute(
-                "CREATE TABLE Rechnung (ID_Rechnungsnummer INTEGER PRIMARY KEY, ID_Auftragsnummer INTEGER, "
-                "Rechnungsnummer INTEGER, Rechnungsart SMALLINT, NettoRechnung DOUBLE, Brutto DOUBLE, "
-                "MehrwertsteuerFreierbetrag DOUBLE, Mehrwertsteuersatz SMALLINT)");
-        db->Execute(
-            "CREATE TABLE Termine (ID_Termin INTEGER PRIMARY KEY, ID_Terminart INTEGER, ID_Rechnungsnummer INTEGER, "
-            "Datum DATETIME)");
-        db->Execute(
-            "CREATE TABLE Version (ID INTEGER PRIMARY KEY, AbstandZahlungsziel SINGLE, Zahlungsziel TEXT, "
-            "BundZahlungsziel SMALLINT)");
+        db->Execute(test::DateiLesen(test::SourceDir() / "examples" / "datenbank" / "schema.sql"));
+        if (!mitRechnung) db->Execute("DROP TABLE Rechnung");
     }
     void Rechnung(int32_t id, int32_t auftrag, int32_t nummer, int16_t art, Variant netto = Variant::Null(),
                   Variant brutto = Variant::Null(), Variant frei = Variant::Null()) {

@@ -191,15 +191,15 @@ TEST_F(Rechnungstest, AlteSummentabellenGehenAuchNebeneinander) {
         .FreieTabelle({{"", "Summe", "", "", "Kopf"}, {"", "", "", "", "    999,00 €"}});
     Übergeben(v.Öffnen(ordner / "rechnung.docx"));
 
-    SummeBilden(false);
-    SummeBilden(false);
-
-    auto doc = Gespeichert();
-    auto tabellen = Summentabellen(*doc);
-    ASSERT_EQ(tabellen.size(), 1u);
-    EXPECT_EQ(Inhalt(tabellen[0])[0], (std::array<std::string, 4>{"", "Summe", "", B("100,00")}));
-    EXPECT_EQ(doc->Tables().Count(), 3);  // fee table, look-alike, new sum table
-    EXPECT_EQ(Zelltext(tabellen[0], 1, 1), "");
+    for (int lauf = 1; lauf <= 2; ++lauf) {
+        SummeBilden(false);
+        auto doc = Gespeichert();
+        auto tabellen = Summentabellen(*doc);
+        ASSERT_EQ(tabellen.size(), 1u) << "Lauf " << lauf;
+        EXPECT_EQ(Inhalt(tabellen[0])[0], (std::array<std::string, 4>{"", "Summe", "", B("100,00")}));
+        EXPECT_EQ(doc->Tables().Count(), 3);  // fee table, look-alike, new sum table
+        EXPECT_EQ(Zelltext(doc->Tables().Item(2), 2, 5), "    999,00 €");
+    }
     EXPECT_EQ(Protokoll(), "");
 }
 
@@ -457,15 +457,21 @@ TEST_F(Rechnungszeile, LibreOfficeLiestDasErgebnis) {
     SummeBilden(true);
     Sitzung().Doc->Save();
 
-    const auto profil = ordner / "profil";
-    const std::string befehl = "cd '" + ordner.string() + "' && soffice -env:UserInstallation=file://" +
-                               profil.string() + " --headless --convert-to txt:Text --outdir '" + ordner.string() +
-                               "' rechnung.docx > soffice.log 2>&1";
-    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(ordner / "soffice.log");
-    const std::string text = test::DateiLesen(ordner / "rechnung.txt");
-    for (const char* teil : {"Summe", "Mehrwertsteuer 16 %", "24,00 €", "Rechnungsbetrag", "174,00 €",
-                             "Zahlbar bis  15.03.2026  ohne Abzug."})
+    // The text export shows the main text; the text box's text comes out in the HTML export.
+    auto umwandeln = [&](const std::string& filter, const std::string& endung) {
+        const std::string befehl = "cd '" + ordner.string() + "' && soffice -env:UserInstallation=file://" +
+                                   (ordner / "profil").string() + " --headless --convert-to '" + filter +
+                                   "' --outdir '" + ordner.string() + "' rechnung.docx > soffice.log 2>&1";
+        EXPECT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(ordner / "soffice.log");
+        return test::DateiLesen(ordner / ("rechnung." + endung));
+    };
+    const std::string text = umwandeln("txt:Text (encoded):UTF8", "txt");
+    for (const char* teil : {"Summe", "Mehrwertsteuer 16 %", "     150,00 €", "      24,00 €", "Rechnungsbetrag",
+                             "     174,00 €"})
         EXPECT_NE(text.find(teil), std::string::npos) << teil << "\n" << text;
+    EXPECT_EQ(text.find("Zahlbar"), std::string::npos) << "the payment term belongs in the box, not the main text";
+    const std::string html = umwandeln("html", "html");
+    EXPECT_NE(html.find("Zahlbar bis  15.03.2026  ohne Abzug."), std::string::npos) << html;
 }
 
 }  // namespace
