@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The index under which the tests show their own small form, beside the four categories.
+constexpr int16_t Testindex = 9;
+
 fs::path Beispiel(const char* name) { return test::BuildDir() / "examples" / name; }
 
 class Host : public ::testing::Test {
@@ -50,10 +53,11 @@ protected:
         }
         // The server's registration goes to a registry of this test only.
         setenv("XDG_CONFIG_HOME", (ordner_ / "config").c_str(), 1);
-        // Categories without a form of their own yet show the test form.
+        // Categories whose form the fee layer does not register show the test form.
         for (int16_t i = 1; i <= 3; ++i) fees::FormularRegistrieren<test::Testformular>(i);
         auftrag_ = std::make_unique<host::Auftrag>(ordner_ / "Rechnung.docx", ordner_ / "Rechnung.sqlite");
         auftrag_->KomponenteErzeugen(test::BuildDir() / "lib" / "libflavo_hx_02.so");
+        fees::FormularRegistrieren<test::Testformular>(Testindex);
         fenster_ = std::make_unique<host::Hauptfenster>(*auftrag_);
         fenster_->show();
         QApplication::processEvents();
@@ -119,7 +123,7 @@ TEST_F(Host, BildschirmfotoMitOffenemFormular) {
 
 TEST_F(Host, OkSchreibtDieTabelleUndDerHostZeigtDieWerteDerKomponente) {
     fenster_->Feld("Fläche")->setText("600");
-    fenster_->Kategorie(2);
+    fenster_->Kategorie(Testindex);
     fees::Gebührenformular* form = OffenesFormular();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Gitter.CellText(1, 2), "     600");
@@ -153,7 +157,7 @@ TEST_F(Host, OkSchreibtDieTabelleUndDerHostZeigtDieWerteDerKomponente) {
 }
 
 TEST_F(Host, KlickInEineTabelleSetztDenCursorDesDokuments) {
-    fenster_->Kategorie(3);
+    fenster_->Kategorie(Testindex);
     fees::Gebührenformular* form = OffenesFormular();
     ASSERT_NE(form, nullptr);
     form->CommandEnde.click();
@@ -180,7 +184,7 @@ TEST_F(Host, KlickInEineTabelleSetztDenCursorDesDokuments) {
 namespace {
 
 TEST_F(Host, FensterZuMitOffenemFormularEntlädtEs) {
-    fenster_->Kategorie(1);
+    fenster_->Kategorie(Testindex);
     fees::Gebührenformular* form = OffenesFormular();
     ASSERT_NE(form, nullptr);
     fenster_.reset();  // the host closes with the form open
@@ -188,7 +192,7 @@ TEST_F(Host, FensterZuMitOffenemFormularEntlädtEs) {
     EXPECT_EQ(form->parentWidget(), nullptr);
     // The next Show starts the form afresh.
     host::Hauptfenster neu(*auftrag_);
-    neu.Kategorie(1);
+    neu.Kategorie(Testindex);
     ASSERT_EQ(neu.MdiBereich()->subWindowList().size(), 1);
     auto* wieder = dynamic_cast<fees::Gebührenformular*>(neu.MdiBereich()->subWindowList().front()->widget());
     ASSERT_NE(wieder, nullptr);

@@ -32,6 +32,7 @@
 #include "platform/ui/Steuerelemente.h"
 #include "platform/word/Word.h"
 #include "runtime/Falle.h"
+#include "runtime/Zeichenketten.h"
 
 namespace flavo::fees {
 
@@ -149,6 +150,10 @@ protected:
     // The share line of grid row `r` in Word cell (r + 1, 1), when the row's share asks for one,
     // in the form's Anteilsart. Statement numbers from `zeile` on.
     void AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Table& tabelle, int32_t r);
+    // The language's Left next to the form's own Left (its position in twips), so a form's
+    // code can cut text without naming the namespace.
+    using ui::Form::Left;
+    static std::string Left(const std::string& s, int32_t n) { return flavo::Left(s, n); }
     // The document and the application of the job.
     word::Document& Doc() const;
     word::Application& WordApp() const;
