@@ -334,10 +334,15 @@ TEST_F(Rechnungszeile, SchlussrechnungMitEinerAbschlagsrechnung) {
 
     SummeBilden(false);
 
+    // The cursor ends at the start of the document.
+    EXPECT_EQ(Sitzung().WordApp->Selection().Start(), 0);
+    EXPECT_EQ(Sitzung().WordApp->Selection().End(), 0);
     auto doc = Gespeichert();
     auto tabellen = Summentabellen(*doc);
     ASSERT_EQ(tabellen.size(), 1u);
     auto& t = tabellen[0];
+    ASSERT_EQ(t.Cell(1, 1).Range().Comments().Count(), 1);
+    EXPECT_EQ(t.Cell(1, 1).Range().Comments().Item(1).Range().Text(), "RE_Summe");
     EXPECT_EQ(Inhalt(t), (Tabellentext{{"", "Summe", "", B("300,00")},
                                        {"", "Mehrwertsteuer 16 %", B("300,00"), B("48,00")},
                                        leer,
