@@ -20,6 +20,8 @@ struct Summenfall {
     Tabellentext erwartet;
     const char* protokoll;  // a text the log must hold; nullptr: nothing is logged
 };
+void PrintTo(const Summenfall& fall, std::ostream* os) { *os << fall.name; }
+
 
 const std::array<std::string, 4> leer{"", "", "", ""};
 
@@ -378,6 +380,8 @@ struct Zeilenfall {
     double netto, brutto, frei;
     int32_t zeilen;  // rows of the sum table
 };
+void PrintTo(const Zeilenfall& fall, std::ostream* os) { *os << fall.name; }
+
 
 class Rechnungszeilenfall : public Rechnungszeile, public ::testing::WithParamInterface<Zeilenfall> {};
 

@@ -48,6 +48,8 @@ struct Zielfall {
     std::string text;
     int32_t ausrichtung;
 };
+void PrintTo(const Zielfall& fall, std::ostream* os) { *os << fall.name; }
+
 
 class Zahlungszielfall : public Zahlungsziel, public ::testing::WithParamInterface<Zielfall> {};
 
