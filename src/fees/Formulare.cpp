@@ -2,12 +2,14 @@
 
 #include "fees/kat1/frmKat1.h"
 #include "fees/kat2/frmKat2.h"
+#include "fees/kat3/frmKat3.h"
 
 namespace flavo::fees {
 
 void FormulareRegistrieren() {
     FormularRegistrieren<frmKat1>(0);
     FormularRegistrieren<frmKat2>(1);
+    FormularRegistrieren<frmKat3>(2);
 }
 
 }  // namespace flavo::fees
