@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The index under which the tests show their own small form, beside the four categories.
-constexpr int16_t Testindex = 9;
+// The category whose form the tests replace by their own small form where they need it.
+constexpr int16_t Testindex = 3;
 
 fs::path Beispiel(const char* name) { return test::BuildDir() / "examples" / name; }
 
@@ -57,7 +57,6 @@ protected:
         for (int16_t i = 1; i <= 3; ++i) fees::FormularRegistrieren<test::Testformular>(i);
         auftrag_ = std::make_unique<host::Auftrag>(ordner_ / "Rechnung.docx", ordner_ / "Rechnung.sqlite");
         auftrag_->KomponenteErzeugen(test::BuildDir() / "lib" / "libflavo_hx_02.so");
-        fees::FormularRegistrieren<test::Testformular>(Testindex);
         fenster_ = std::make_unique<host::Hauptfenster>(*auftrag_);
         fenster_->show();
         QApplication::processEvents();
@@ -77,6 +76,10 @@ protected:
                 if (auto* form = dynamic_cast<fees::Gebührenformular*>(w->widget())) return form;
         return nullptr;
     }
+
+    // From here on the category Testindex shows the test form (the component has registered
+    // its own forms when it was created).
+    static void Testformular() { fees::FormularRegistrieren<test::Testformular>(Testindex); }
 
     fs::path ordner_;
     std::unique_ptr<host::Auftrag> auftrag_;
@@ -122,6 +125,7 @@ TEST_F(Host, BildschirmfotoMitOffenemFormular) {
 }
 
 TEST_F(Host, OkSchreibtDieTabelleUndDerHostZeigtDieWerteDerKomponente) {
+    Testformular();
     fenster_->Feld("Fläche")->setText("600");
     fenster_->Kategorie(Testindex);
     fees::Gebührenformular* form = OffenesFormular();
@@ -157,6 +161,7 @@ TEST_F(Host, OkSchreibtDieTabelleUndDerHostZeigtDieWerteDerKomponente) {
 }
 
 TEST_F(Host, KlickInEineTabelleSetztDenCursorDesDokuments) {
+    Testformular();
     fenster_->Kategorie(Testindex);
     fees::Gebührenformular* form = OffenesFormular();
     ASSERT_NE(form, nullptr);
@@ -184,6 +189,7 @@ TEST_F(Host, KlickInEineTabelleSetztDenCursorDesDokuments) {
 namespace {
 
 TEST_F(Host, FensterZuMitOffenemFormularEntlädtEs) {
+    Testformular();
     fenster_->Kategorie(Testindex);
     fees::Gebührenformular* form = OffenesFormular();
     ASSERT_NE(form, nullptr);
