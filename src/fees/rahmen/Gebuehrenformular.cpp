@@ -299,10 +299,14 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
         case Anteilsart::Grenzfeststellung: {
             if (s == "1000") return;
             einfügestelle();
+            // The share as the fee rule read it (a share typed "1.000" is the whole fee, not one
+            // thousandth of it). A fee text the locale cannot read (a line never computed) is
+            // logged and states a full fee of 0: the line itself is still written, so the share
+            // comes back from it.
+            double a = 0;
             f(zeile + 3, [&] {
-                const int16_t n = CInt(Variant(Val(s)));
+                const int16_t n = CInt(Variant(CVal(s)));
                 const double gebühr = CDbl(Variant(Gitter.CellText(r, m_.Gebührenspalte)));
-                double a;
                 if (n == 333)
                     a = gebühr * 3;
                 else if (n == 666)
@@ -311,8 +315,8 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
                     a = gebühr * 1000 / 1000;
                 else
                     a = gebühr * 1000 / n;
-                betragEinfügen(WertFormatieren(ZahlText(a), 8, 0));
             });
+            f(zeile + 3, [&] { betragEinfügen(WertFormatieren(ZahlText(a), 8, 0)); });
             schluss("/1000");
             break;
         }
