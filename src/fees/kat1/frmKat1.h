@@ -30,6 +30,8 @@ public:
     void MaskEdBoxErmäßigung_GotFocus();
     void MaskEdBoxErmäßigung_LostFocus();
     void mskBezug_Change();
+    // The parcel data import from a workbook (Import.cpp).
+    void cmdImport_Click();
 
     // The controls of this form besides those of every fee form.
     ui::CheckBox CheckBoxEinsichtnahme;
