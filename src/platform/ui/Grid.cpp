@@ -42,6 +42,17 @@ struct ProgrammBewegung {
 };
 }  // namespace
 
+// Row selectors of a fixed width: the stock header measures up to 200 row numbers after every
+// inserted row, which makes long imports slow.
+class Zeilenköpfe : public QHeaderView {
+public:
+    explicit Zeilenköpfe(QWidget* parent) : QHeaderView(Qt::Vertical, parent) { setDefaultAlignment(Qt::AlignCenter); }
+    QSize sizeHint() const override {
+        const int breite = fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 6;
+        return {breite, defaultSectionSize()};
+    }
+};
+
 // Sees every change of the current cell; the ones made by the user get the grid's events.
 class Grid::Auswahl : public QItemSelectionModel {
 public:
@@ -100,6 +111,9 @@ Grid::Grid(QWidget* parent, const std::string& name, int16_t index) : QTableWidg
                     QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(true);
     setWordWrap(false);
+    setVerticalHeader(new Zeilenköpfe(this));
+    verticalHeader()->setSectionsClickable(true);
+    verticalHeader()->setHighlightSections(true);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(Pixel(300));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
