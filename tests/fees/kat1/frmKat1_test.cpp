@@ -221,6 +221,24 @@ TEST_F(Kat1, BezugswertAendertKopfSofortUndGebuehrErstBeiRefresh) {
     EXPECT_EQ(form.Gitter.Row(), 1);
 }
 
+TEST_F(Kat1, RefreshOhneAktuelleZeile) {
+    NeuesDokument();
+    frmKat1& form = Öffnen();
+    form.Gitter.Rows(0);
+    form.Gitter.Rows(3);
+    form.Gebühren.assign(4, 0.0);
+    for (int32_t r = 1; r <= 3; ++r) {
+        form.Gitter.CellText(r, 2, std::to_string(100 * r));
+        form.Gitter.CellText(r, 4, "1000");
+    }
+    ASSERT_EQ(form.Gitter.Row(), -1);
+    form.cmdRefresh_Click();
+    EXPECT_EQ(form.Gitter.Row(), 1);
+    EXPECT_EQ(form.Gebühren, (std::vector<double>{0, GebührAusTabelle_2(0, 100), GebührAusTabelle_2(0, 200),
+                                                 GebührAusTabelle_2(0, 300)}));
+    EXPECT_EQ(Sitzung().Werte.Fläche, 300) << "the shared values hold the line computed last";
+}
+
 // --- The reduction percent. ---
 
 TEST_F(Kat1, ErmaessigungNachZeilenzahl) {
