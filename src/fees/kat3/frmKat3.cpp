@@ -160,6 +160,7 @@ void frmKat3::TestComboEdit(int32_t Zeile, int32_t Spalte) {
     Falle f{Merkmale().Name, "TestComboEdit"};
     if (f.Wenn(100, [&] { return Spalte == 2; })) {
         std::string nummer;
+        auswahlZeile_ = Zeile;
         f(110, [&] { nummer = Gitter.CellText(Zeile, 2); });
         if (nummer == "4.1.3")
             f(120, [&] { ComboBox4.ListIndex(2); });
@@ -172,10 +173,20 @@ void frmKat3::TestComboEdit(int32_t Zeile, int32_t Spalte) {
         f(170, [&] { ComboBox4.Width(static_cast<float>(Gitter.ColWidth(2))); });
         f(180, [&] { ComboBox4.Visible(true); });
     } else if (f.Wenn(190, [&] { return ComboBox4.Visible(); })) {
-        f(200, [&] { Gitter.Text(Variant(ComboBox4.Text())); });
+        // Into the item cell of the line the chooser lies over. For a move into another line and
+        // column the grid reports the row first (the chooser follows into the new line's item
+        // cell when the old column was 2) and then the column, while its current cell is still
+        // the old one: writing into the current cell would carry the new line's item into the
+        // old line.
+        f(200, [&] { Gitter.CellText(auswahlZeile_, 2, Variant(ComboBox4.Text())); });
         f(210, [&] { ComboBox4.Visible(false); });
     }
 }
+
+// Lines inserted or deleted move the item cell away from under the chooser. What the user chose
+// in it has been taken into the line when it lost the focus, so hiding it loses nothing.
+void frmKat3::ZeileEingefügt() { ComboBox4.Visible(false); }
+void frmKat3::NachLöschen() { ComboBox4.Visible(false); }
 
 void frmKat3::ComboBox4_LostFocus() {
     Falle f{Merkmale().Name, "ComboBox4_LostFocus"};

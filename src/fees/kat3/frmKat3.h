@@ -26,7 +26,7 @@ public:
     ~frmKat3() override;
 
     // Shows the item chooser over cell (Zeile, 2) when Spalte is 2; for any other column a
-    // visible chooser puts its text into the grid's current cell and hides.
+    // visible chooser puts its text into the item cell of its line and hides.
     void TestComboEdit(int32_t Zeile, int32_t Spalte);
 
     // The chooser's lost-focus handler and the grid's forwarders (public so a test can call them).
@@ -47,10 +47,14 @@ protected:
     void GitterEinrichten(Falle& f) override;
     void OkBeginn(Falle& f) override;
     bool TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word::Table>& neu) override;
+    void ZeileEingefügt() override;
+    void NachLöschen() override;
 
 private:
     void TabelleFormatieren(word::Table& tabelle);
     void Spaltenbreiten(Falle& f, int32_t zeile);
+
+    int32_t auswahlZeile_ = 0;  // the line whose item cell the chooser was laid over last
 };
 
 }  // namespace flavo::fees

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <array>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "document/WB_WordAuto.h"
 #include "fees/kat3/frmKat3.h"
 #include "platform/dao/Dao.h"
+#include "platform/ui/Dialoge.h"
 #include "platform/ui/Grundlagen.h"
 #include "platform/ui/System.h"
 #include "platform/word/Word.h"
@@ -452,6 +455,47 @@ TEST_F(Kat3, AuswahlDurchDenBenutzer) {
     EXPECT_EQ(form.Gitter.CellText(1, 7), "   19,43");
     EXPECT_EQ(form.Gitter.Col(), 2);
     EXPECT_EQ(form.Gitter.Rows(), 1);
+}
+
+// The grid reports a click into another line and column as a change of row, then of column,
+// both before its cursor moves: the chooser over line 1 must not carry line 2's item back into
+// line 1, nor an item into a column of numbers.
+TEST_F(Kat3, AuswahlBeimKlickInAndereZeileUndSpalte) {
+    NeuesDokument();
+    frmKat3& form = Öffnen();
+    Aktivieren();
+    Setzen(form, {{"Flst.Nr. 1", "4.1.1", "   3", " 250", " 100", "", "   25,56", "2.556,00"},
+                  {"Flst.Nr. 2", "4.1.3", "   3", " 250", " 100", "", "   13,29", "1.329,00"}});
+    form.Gitter.SetFocus();
+    form.Gitter.Row(1);
+    form.Gitter.Col(1);
+    QTest::keyClick(&form.Gitter, Qt::Key_Right);
+    ASSERT_TRUE(form.ComboBox4.Visible());
+    const struct {
+        int32_t zeile, spalte;
+    } klicks[] = {{2, 3}, {1, 2}, {2, 1}};
+    for (const auto& k : klicks) {
+        const QRect zelle = form.Gitter.visualRect(form.Gitter.model()->index(k.zeile - 1, k.spalte - 1));
+        QTest::mouseClick(form.Gitter.viewport(), Qt::LeftButton, {}, zelle.center());
+        EXPECT_EQ(form.Gitter.Row(), k.zeile);
+        EXPECT_EQ(form.Gitter.Col(), k.spalte);
+        EXPECT_EQ(form.ComboBox4.Visible(), k.spalte == 2);
+        EXPECT_EQ(Lesen(form, 1), (Zeile{"Flst.Nr. 1", "4.1.1", "   3", " 250", " 100", "", "   25,56", "2.556,00"}));
+        EXPECT_EQ(Lesen(form, 2), (Zeile{"Flst.Nr. 2", "4.1.3", "   3", " 250", " 100", "", "   13,29", "1.329,00"}));
+    }
+    // Inserting or deleting lines moves the item cells: the chooser goes.
+    form.TestComboEdit(2, 2);
+    form.Commandneu_Click();
+    EXPECT_FALSE(form.ComboBox4.Visible());
+    EXPECT_EQ(form.Gitter.Rows(), 3);
+    form.TestComboEdit(3, 2);
+    form.Gitter.SelectRow(1);
+    ui::SetzeMeldungsBeobachter([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    form.CommandLöschen_Click();
+    ui::SetzeMeldungsBeobachter({});
+    EXPECT_EQ(form.Gitter.Rows(), 2);
+    EXPECT_FALSE(form.ComboBox4.Visible());
+    EXPECT_EQ(form.Gitter.CellText(1, 1), "Flst.Nr. 2");
 }
 
 // --- OK: the fee table. ---
