@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QTableWidgetSelectionRange>
 #include <QTest>
 #include <array>
 #include <cstdlib>
@@ -588,6 +589,24 @@ TEST_F(Kat4, MehrereZeilenZurueckUndNachEinerBearbeitung) {
     Tippen(form, 1, 3, "5");
     EXPECT_EQ(form.Gitter.CellText(1, 6), "437,13");
     EXPECT_EQ(Sitzung().Werte.Bodenwert, 30);
+}
+
+TEST_F(Kat4, AlleZeilenGeloeschtNurKopfZeile) {
+    word::Document& doc = NeuesDokument();
+    frmKat4& form = Öffnen();
+    form.Commandneu_Click();
+    ASSERT_EQ(form.Gitter.Rows(), 2);
+    form.Gitter.setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 5), true);
+    ASSERT_EQ(form.Gitter.SelectedCount(), 2);
+    form.CommandLöschen_Click();
+    ASSERT_EQ(form.Gitter.Rows(), 0);
+    form.CommandEnde_Click();
+    auto t = Grenztabelle(doc);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->Rows().Count(), 1);
+    EXPECT_EQ(Zelle(*t, 1, 5), "\r\rGebühr\r[€]");
+    Wiedereröffnen();
+    EXPECT_EQ(Öffnen().Gitter.Rows(), 0);
 }
 
 // Tables not written by this form: fewer or more columns, other cell texts, a header only.
