@@ -104,6 +104,11 @@ frmKat3::frmKat3() : Gebührenformular(Kat3Merkmale()), ComboBox4(this, "ComboBo
     ComboBox4.Visible(false);
 
     ComboBox4.LostFocus = [this] { ComboBox4_LostFocus(); };
+    Gitter.CellIsDirty = [this](int16_t& flag) {
+        const bool nummer = Gitter.Col() == 2;
+        Gitter_CellIsDirty(flag);
+        if (nummer) AuswahlNachführen();
+    };
     Gitter.CellEntered = [this](int32_t row, int32_t col) { GridGebühren6_CellEntered(row, col); };
     Gitter.ColChanged = [this](int32_t col) { GridGebühren6_ColChanged(col); };
     Gitter.RowChanged = [this](int32_t row) { GridGebühren6_RowChanged(row); };
@@ -181,6 +186,14 @@ void frmKat3::TestComboEdit(int32_t Zeile, int32_t Spalte) {
         f(200, [&] { Gitter.CellText(auswahlZeile_, 2, Variant(ComboBox4.Text())); });
         f(210, [&] { ComboBox4.Visible(false); });
     }
+}
+
+// The item typed into the cell under the chooser: the chooser takes it over, so that ending the
+// chooser keeps the item the line was computed with.
+void frmKat3::AuswahlNachführen() {
+    Falle f{Merkmale().Name, Merkmale().Gittername + "_CellIsDirty"};
+    if (f.Wenn(300, [&] { return ComboBox4.Visible() && Gitter.Row() == auswahlZeile_; }))
+        f(310, [&] { ComboBox4.Text(Gitter.Text()); });
 }
 
 // Lines inserted or deleted move the item cell away from under the chooser. What the user chose

@@ -53,6 +53,7 @@ protected:
 private:
     void TabelleFormatieren(word::Table& tabelle);
     void Spaltenbreiten(Falle& f, int32_t zeile);
+    void AuswahlNachführen();
 
     int32_t auswahlZeile_ = 0;  // the line whose item cell the chooser was laid over last
 };

@@ -457,6 +457,29 @@ TEST_F(Kat3, AuswahlDurchDenBenutzer) {
     EXPECT_EQ(form.Gitter.Rows(), 1);
 }
 
+// Typing into the item cell under the chooser: the line is computed with the typed item, and
+// ending the chooser keeps that item (the number format would make " 412" of it).
+TEST_F(Kat3, EingabeInDieNummernzelle) {
+    NeuesDokument();
+    frmKat3& form = Öffnen();
+    Aktivieren();
+    form.Gitter.SetFocus();
+    form.Gitter.Row(1);
+    form.Gitter.Col(1);
+    QTest::keyClick(&form.Gitter, Qt::Key_Right);
+    ASSERT_TRUE(form.ComboBox4.Visible());
+    QTest::keyClick(&form.Gitter, Qt::Key_4);
+    QWidget* editor = Editor(form.Gitter);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, ".1.2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QTest::keyClick(&form.Gitter, Qt::Key_Right);
+    EXPECT_EQ(form.Gitter.Col(), 3);
+    EXPECT_FALSE(form.ComboBox4.Visible());
+    EXPECT_EQ(Lesen(form, 1), (Zeile{"Flst.Nr. 12/3", "4.1.2", "       3", "     250", "     100", "", "   19,43", "1.943,00"}));
+}
+
 // The grid reports a click into another line and column as a change of row, then of column,
 // both before its cursor moves: the chooser over line 1 must not carry line 2's item back into
 // line 1, nor an item into a column of numbers.
