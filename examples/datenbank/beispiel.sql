@@ -3,7 +3,7 @@
 INSERT INTO TempDoc (ID_TempDoc, ID_Benutzer, ID_Auftragsnummer, MeßtruppZusammenfassen, ID_Lieferschein,
   AbschlagAbsolut, AbschlagProzent, Zahlungsziel, Mehrwertsteuersatz, Preisgruppe1, Preisgruppe2,
   Preisgruppe3, Preisgruppe4, Mehrwertsteuer, MwStErmäßigt, Rabatt)
-VALUES (1, 1, 1001, 0, 0, 0, 0, 1, 160, 1, 2, 3, 4, 160, 70, 0);
+VALUES (1, 1, 1001, 0, 0, 0, 100, 1, 160, 1, 2, 3, 4, 160, 70, 0);
 
 INSERT INTO Rechnung (ID_Rechnungsnummer, ID_Auftragsnummer, Rechnungsnummer, Rechnungsart, NettoRechnung,
   Brutto, MehrwertsteuerFreierbetrag, Mehrwertsteuersatz)
