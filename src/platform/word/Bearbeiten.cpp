@@ -547,6 +547,8 @@ void Kern::ZeileAnhaengen(const TabellenAnker& a) {
     int32_t p = t.end;
     pugi::xml_node letzte = t.zeilen.back().tr;
     auto neu = letzte.parent().insert_copy_after(letzte, letzte);
+    // Paragraph and text ids must stay unique.
+    for (const char* a : {"w14:paraId", "w14:textId"}) neu.remove_attribute(a);
     int32_t einheiten = 1;
     for (auto tc = neu.child("w:tc"); tc; tc = tc.next_sibling("w:tc")) {
         ++einheiten;
