@@ -52,6 +52,18 @@ void ZipSchreiben(const fs::path& p, const Eintraege& e) {
     ASSERT_EQ(zip_close(za), 0);
 }
 
+// Office refuses or repairs small files with ZIP64 records.
+bool OhneZip64(const fs::path& p) {
+    int err = 0;
+    zip_t* za = zip_open(p.c_str(), ZIP_RDONLY, &err);
+    if (!za) return false;
+    bool ohne = true;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i)
+        ohne = ohne && zip_file_extra_fields_count_by_id(za, static_cast<zip_uint64_t>(i), 0x0001, ZIP_FL_CENTRAL | ZIP_FL_LOCAL) == 0;
+    zip_close(za);
+    return ohne;
+}
+
 std::map<std::string, std::string> AlsKarte(const Eintraege& e) { return {e.begin(), e.end()}; }
 
 // LibreOffice converts the files in one run, with a profile of its own in `ordner`.
@@ -104,11 +116,13 @@ void Rundreise(const fs::path& quelle, const fs::path& ordner, const std::string
     fs::path gleich = ordner / ("gleich-" + name);
     d->SaveAs(gleich);
     EXPECT_EQ(ZipLesen(gleich), original);  // every part, in the same order
+    EXPECT_TRUE(OhneZip64(gleich));
 
     Bearbeiten(*d);
     fs::path neu = ordner / ("neu-" + name);
     d->SaveAs(neu);
     auto danach = AlsKarte(ZipLesen(neu));
+    EXPECT_TRUE(OhneZip64(neu));
     for (const auto& [teil, daten] : original) {
         if (BEARBEITET.count(teil)) continue;
         ASSERT_TRUE(danach.count(teil)) << teil;
