@@ -680,8 +680,16 @@ std::string Kern::KommentarAnlegen(Geschichte& g, int32_t s, int32_t e, const st
         if (mitStil) r.append_child("w:rPr").append_child("w:rStyle").append_attribute("w:val") = "CommentReference";
         r.append_child("w:commentReference").append_attribute("w:id") = id.c_str();
     };
+    bool ohneText = true;
+    for (int32_t i = s; i < e && ohneText; ++i) {
+        Art a = Idx(g).e[static_cast<size_t>(i)].art;
+        ohneText = !(a == Art::Zeichen || a == Art::Tab || a == Art::Umbruch);
+    }
     if (s == e) {
         referenz(EinfuegeOrt(g, s, true, nullptr));
+    } else if (ohneText) {
+        // Word writes no empty scope: an empty cell or paragraph gets the reference alone.
+        referenz(EndeOrt(*this, g, e));
     } else {
         Ort start = EinfuegeOrt(g, s, true, nullptr);
         Einsetzen(start, "w:commentRangeStart").append_attribute("w:id") = id.c_str();

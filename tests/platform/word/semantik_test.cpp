@@ -344,6 +344,23 @@ TEST(Kommentare, UeberEineGanzeZelleNachSpeichernWiederGefunden) {
     EXPECT_EQ(kopf.Reference().End(), 4);
 }
 
+TEST(Kommentare, AufEinerLeerenZelleOhneLeerenBereichUndNachTextEinfuegen) {
+    auto d = Document::Neu();
+    Table t = d->Tables().Add(d->Content(), 1, 2);
+    t.Cell(1, 1).Select();
+    d->Comments().Add(d->Application()->Selection().Range(), "RE_Summe");
+    t.Cell(1, 1).Range().InsertAfter("Summe netto");
+    t.Cell(1, 2).Range().InsertAfter("Summe");
+    auto neu = Neu(d, test::Scratch());
+    Table n = neu->Tables().Item(1);
+    EXPECT_EQ(n.Cell(1, 1).Range().Text(), "Summe netto\r\a");
+    ASSERT_EQ(n.Cell(1, 1).Range().Comments().Count(), 1);
+    EXPECT_EQ(n.Cell(1, 2).Range().Comments().Count(), 0);
+    Comment c = n.Range().Comments().Item(1);
+    EXPECT_EQ(c.Range().Text(), "RE_Summe");
+    EXPECT_EQ(c.Scope().Start(), c.Scope().End());  // the reference alone, no empty scope
+}
+
 // The total places: the amount after a comment's reference is replaced on every run, not added again.
 TEST(Kommentare, PlatzhalterAnDerReferenzZweimalGefuellt) {
     auto d = Document::Neu();

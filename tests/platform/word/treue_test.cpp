@@ -249,6 +249,24 @@ TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
          word::fehler::DateiBeschaedigt},
         {"Zip-Bombe", [&](const fs::path& p) { ZipSchreiben(p, mit("word/media/bombe.bin", std::string(80u << 20, '\0'))); },
          word::fehler::DateiBeschaedigt},
+        {"Zip-Bombe mit falscher Größe",
+         [&](const fs::path& p) {
+             // The main part inflates to 80 MB while its headers claim 2 kB: reading stops at the bound.
+             std::string xml = AlsKarte(gut)["word/document.xml"];
+             xml.insert(xml.find("<w:body>") + 8, std::string(80u << 20, ' '));
+             ZipSchreiben(p, mit("word/document.xml", xml));
+             std::string z = test::DateiLesen(p);
+             auto setzen = [&](size_t stelle, uint32_t wert) {
+                 for (int i = 0; i < 4; ++i) z[stelle + static_cast<size_t>(i)] = static_cast<char>((wert >> (8 * i)) & 0xFF);
+             };
+             const std::string name = "word/document.xml";
+             for (size_t i = 0; i + 46 < z.size(); ++i) {
+                 if (z.compare(i, 4, "PK\x03\x04") == 0 && z.compare(i + 30, name.size(), name) == 0) setzen(i + 22, 2048);
+                 if (z.compare(i, 4, "PK\x01\x02") == 0 && z.compare(i + 46, name.size(), name) == 0) setzen(i + 24, 2048);
+             }
+             std::ofstream(p, std::ios::binary) << z;
+         },
+         word::fehler::DateiBeschaedigt},
         {"fehlt", [&](const fs::path&) {}, flavo::fehler::DateiNichtGefunden},
     };
     for (auto& f : faelle) {
@@ -256,7 +274,7 @@ TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
         fs::path p = ordner / (std::string(f.name) + ".docx");
         f.machen(p);
         std::string vorher = fs::exists(p) ? test::DateiLesen(p) : "";
-        if (std::string(f.name) == "Zip-Bombe") {
+        if (std::string(f.name).rfind("Zip-Bombe", 0) == 0) {
             EXPECT_LT(fs::file_size(p), 1u << 20);  // small on disk, 80 MB inflated
         }
         std::string text;
