@@ -172,7 +172,8 @@ public:
     // Moves the start / end by count units (wdCharacter or wdWord); returns the units moved.
     int32_t MoveStart(int32_t unit = wdCharacter, int32_t count = 1);
     int32_t MoveEnd(int32_t unit = wdCharacter, int32_t count = 1);
-    // Deletes the text of the range (a cell keeps its cell, a whole table goes); returns 1, or 0 when nothing went.
+    // Deletes the text of the range (a cell keeps its cell, a whole table goes); returns 1, or 0 when nothing
+    // went. A collapsed range deletes nothing.
     int32_t Delete();
     void Select() const;  // makes this range the application's selection
 
@@ -318,6 +319,7 @@ public:
     Table operator()(int32_t index) const { return Item(index); }
     // A new empty table of rows x columns at the range: a collapsed range at a paragraph's start
     // puts it before that paragraph, inside text splits the paragraph; a range with text is replaced.
+    // Directly after another table an empty paragraph goes between them, so the two stay apart.
     Table Add(const Range& range, int32_t numRows, int32_t numColumns);
 
     std::vector<Table> Alle() const;  // for range-for
