@@ -232,6 +232,22 @@ TEST(Tabellen, AddAmAbsatzanfangImTextUndAmEnde) {
     EXPECT_EQ(d->Content().Text(), "a\r\r\a\r\ad\r");
 }
 
+// Two tables never touch: they would read as one.
+TEST(Tabellen, ZweiTabellenBleibenGetrennt) {
+    auto d = Document::Neu();
+    Table a = d->Tables().Add(d->Content(), 1, 1);
+    Range danach = d->Range(a.Range().End(), a.Range().End());
+    Table b = d->Tables().Add(danach, 1, 1);
+    EXPECT_EQ(d->Content().Text(), "\r\a\r\a\r\r\a\r\a\r");
+    EXPECT_EQ(d->Tables().Count(), 2);
+    Table c = d->Tables().Add(d->Range(b.Range().End(), b.Range().End()), 1, 1);
+    b.Delete();  // the paragraphs around it stay
+    EXPECT_EQ(d->Tables().Count(), 2);
+    EXPECT_EQ(d->Content().Text(), "\r\a\r\a\r\r\r\a\r\a\r");
+    auto neu = Neu(d, test::Scratch());
+    EXPECT_EQ(neu->Tables().Count(), 2);
+}
+
 TEST(Tabellen, RowsAddUebernimmtZellenBreitenUndFormat) {
     auto d = Document::Neu();
     Range r = d->Content();
