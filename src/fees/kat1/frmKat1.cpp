@@ -124,6 +124,7 @@ frmKat1::frmKat1()
     CheckBoxEinsichtnahme.TabIndex(10);
 
     cmdRefresh.Click = [this] { cmdRefresh_Click(); };
+    cmdImport.Click = [this] { cmdImport_Click(); };
     MaskEdBoxErmäßigung.GotFocus = [this] { MaskEdBoxErmäßigung_GotFocus(); };
     MaskEdBoxErmäßigung.LostFocus = [this] { MaskEdBoxErmäßigung_LostFocus(); };
     mskBezug.Change = [this] { mskBezug_Change(); };
@@ -188,7 +189,7 @@ void frmKat1::cmdRefresh_Click() {
     int16_t n = 0;
     f(120, [&] { behalten = Gitter.Row(); });
     f(130, [&] { n = CInt(Variant(Gitter.Rows())); });
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int32_t i = 1; i <= n; ++i) {  // 32-bit: with n = 32767 a 16-bit counter would wrap and never end
         f(140, [&] { Gitter.Row(i); });
         f(150, [&] { ÜbernehmenWerte(); });
     }
