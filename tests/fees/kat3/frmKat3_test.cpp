@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "Formulartest.h"
 #include "component/sitzung/SitzungsDaten.h"
 #include "document/Abrechnungsdokument.h"
 #include "document/G_frmTabelle.h"
@@ -34,131 +33,32 @@
 using namespace flavo;
 using fees::frmKat3;
 namespace ad = flavo::Abrechnungsdokument;
+using test::Editor;
+using test::Gliederung;
+using test::Kommentieren;
+using test::Summe;
+using test::Text;
+using test::Zelle;
 
 namespace {
 
 const std::string Marke = "Flavo_HX_02_3";
 const std::string Zuschlag = " m innerhalb geschlossener Ortslage ergibt einen Zuschlag von ";
 
-std::string Zelle(const word::Table& t, int32_t r, int32_t c) { return ad::OhneZellende(t.Cell(r, c).Range().Text()); }
-
-std::optional<word::Table> Vermessungstabelle(word::Document& doc) {
-    std::optional<word::Table> gefunden;
-    int n = 0;
-    for (word::Table t : doc.Tables())
-        if (ad::GehörtZu(t, Marke)) {
-            gefunden = t;
-            ++n;
-        }
-    if (n != 1) return std::nullopt;
-    return gefunden;
-}
-
-// The main text with each table shown as [its first comment's text].
-std::string Gliederung(word::Document& doc) {
-    std::string text;
-    int32_t pos = 0;
-    for (word::Table t : doc.Tables()) {
-        text += doc.Range(pos, t.Range().Start()).Text();
-        text += "[" + ad::Besitzer(t).value_or("?") + "]";
-        pos = t.Range().End();
-    }
-    return text + doc.Range(pos, doc.Content().End()).Text();
-}
-
-void Kommentieren(word::Document& doc, const std::string& wort, const std::string& text, size_t ab = 0) {
-    const size_t p = doc.Content().Text().find(wort, ab);
-    ASSERT_NE(p, std::string::npos) << wort;
-    doc.Comments().Add(doc.Range(static_cast<int32_t>(p), static_cast<int32_t>(p + wort.size())), text);
-}
-
-// The total of the sum table (its cell (1,4)); empty when there is none.
-std::string Summe(word::Document& doc) {
-    for (word::Table s : doc.Tables())
-        if (ad::IstSummentabelle(s)) return Zelle(s, 1, 4);
-    return "";
-}
-
-QWidget* Editor(ui::Grid& gitter) {
-    for (QLineEdit* e : gitter.findChildren<QLineEdit*>())
-        if (e->isVisible()) return e;
-    return QApplication::focusWidget();
-}
+std::optional<word::Table> Vermessungstabelle(word::Document& doc) { return test::EinzigeTabelleMit(doc, Marke); }
 
 // A grid line: parcel, item, parcels, new boundary length, axis, in the built-up area, price, fee.
 using Zeile = std::array<std::string, 8>;
 
-std::string Text(const Zeile& z) {
-    std::string s;
-    for (const auto& t : z) s += "'" + t + "' ";
-    return s;
-}
-
-class Kat3 : public ::testing::Test {
+class Kat3 : public test::Formulartest<frmKat3, Zeile> {
 protected:
     void SetUp() override {
-        ui::AnwendungSicherstellen();
-        test::Deutsch();
-        ordner_ = test::Scratch();
-        FehlerprotokollEinrichten();
-        SetzeProtokollOrdner(ordner_);
-        SetzeTabellenNr(0);
+        Formulartest::SetUp();
         auto& w = Sitzung().Werte;
         w.Flurstücksnummer = "12/3";
         w.Flurstücke = 3;
         w.Grenzlänge = 250;
         w.Achslänge = 100;
-        auto& v = Sitzung().Vorgaben;
-        v.Zahlungsziel = false;
-        v.Mehrwertsteuersatz = 19;
-        v.AbschlagProzent = 100;
-        v.AbschlagAbsolut = 0;
-        Sitzung().Rechnung.reset();
-        Sitzung().NeueAbfrage.reset();
-        mdi_ = std::make_unique<QMdiArea>();
-        mdi_->resize(1000, 700);
-        mdi_->show();
-        Sitzung().hWndMDI = ui::FensterHandle(mdi_.get());
-    }
-    void TearDown() override {
-        ui::Form::SetzeModalBeobachter({});
-        form_.reset();
-        Sitzung().Doc.reset();
-        Sitzung().WordApp.reset();
-        mdi_.reset();
-        SetzeProtokollOrdner({});
-    }
-
-    word::Document& NeuesDokument(const std::string& text = "Rechnung\rEnde") {
-        auto doc = word::Document::Neu();
-        doc->Content().InsertAfter(text);
-        doc->SaveAs(ordner_ / "Auftrag.docx");
-        Sitzung().Doc = doc;
-        Sitzung().WordApp = doc->Application();
-        return *doc;
-    }
-    // Saves the session's document and opens it afresh, as the host's next session would.
-    word::Document& Wiedereröffnen() {
-        Sitzung().Doc->Save();
-        Sitzung().Doc.reset();
-        Sitzung().WordApp.reset();
-        auto doc = word::Document::Open(ordner_ / "Auftrag.docx");
-        Sitzung().Doc = doc;
-        Sitzung().WordApp = doc->Application();
-        return *doc;
-    }
-    // Opens the form; when the document holds a marked table the choice dialog takes the first.
-    frmKat3& Öffnen() {
-        ui::Form::SetzeModalBeobachter([](ui::Form& dlg) {
-            auto& wahl = dynamic_cast<G_frmTabelle&>(dlg);
-            wahl.optTabelle(0).Value(true);
-            wahl.cmdEnde.click();
-        });
-        form_.reset();
-        form_ = std::make_unique<frmKat3>();
-        form_->Show();
-        ui::Form::SetzeModalBeobachter({});
-        return *form_;
     }
     void Aktivieren() {
         mdi_->activateWindow();
@@ -166,29 +66,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(mdi_.get()));
     }
 
-    // An edit by the user: the cell is opened, the text typed and committed.
-    static void Tippen(frmKat3& form, int32_t r, int32_t c, const std::string& text) {
-        form.Gitter.Row(r);
-        form.Gitter.Col(c);
-        form.Gitter.EditMode(1);
-        QWidget* editor = Editor(form.Gitter);
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, QString::fromStdString(text));
-        form.Gitter.EndEdit();
-    }
-    static void Setzen(frmKat3& form, const std::vector<Zeile>& zeilen) {
-        form.Gitter.Rows(static_cast<int32_t>(zeilen.size()));
-        for (size_t r = 0; r < zeilen.size(); ++r)
-            for (size_t k = 0; k < 8; ++k)
-                form.Gitter.CellText(static_cast<int32_t>(r + 1), static_cast<int32_t>(k + 1), zeilen[r][k]);
-    }
-    static Zeile Lesen(frmKat3& form, int32_t r) {
-        Zeile z;
-        for (size_t k = 0; k < 8; ++k) z[k] = form.Gitter.CellText(r, static_cast<int32_t>(k + 1));
-        return z;
-    }
     // Recomputes row r as an edit of its parcel cell does (column 1 keeps its text).
     static void Berechnen(frmKat3& form, int32_t r) {
         form.Gitter.Row(r);
@@ -197,11 +74,6 @@ protected:
         form.Gitter_CellIsDirty(flag);
         EXPECT_EQ(flag, 0);
     }
-    std::string Log() const { return test::DateiLesen(ordner_ / "Brex.log"); }
-
-    std::filesystem::path ordner_;
-    std::unique_ptr<QMdiArea> mdi_;
-    std::unique_ptr<frmKat3> form_;
 };
 
 // --- The fee rule. ---

@@ -4,18 +4,14 @@
 // table, also after writing it again; and LibreOffice reading the result.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMessageBox>
 #include <QTableWidgetSelectionRange>
-#include <QTest>
 #include <array>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "Formulartest.h"
 #include "component/sitzung/SitzungsDaten.h"
 #include "document/Abrechnungsdokument.h"
 #include "document/G_frmTabelle.h"
@@ -34,45 +30,17 @@
 using namespace flavo;
 using fees::frmKat4;
 namespace ad = flavo::Abrechnungsdokument;
+using test::Gliederung;
+using test::Kommentieren;
+using test::Summe;
+using test::Text;
+using test::Zelle;
 
 namespace {
 
 const std::string Marke = "Flavo_HX_02_4";
 
-std::string Zelle(const word::Table& t, int32_t r, int32_t c) { return ad::OhneZellende(t.Cell(r, c).Range().Text()); }
-
-std::optional<word::Table> Grenztabelle(word::Document& doc) {
-    std::vector<word::Table> gefunden;
-    for (word::Table t : doc.Tables())
-        if (ad::GehörtZu(t, Marke)) gefunden.push_back(t);
-    if (gefunden.size() != 1) return std::nullopt;
-    return gefunden.front();
-}
-
-// The main text with each table shown as [its first comment's text].
-std::string Gliederung(word::Document& doc) {
-    std::string text;
-    int32_t pos = 0;
-    for (word::Table t : doc.Tables()) {
-        text += doc.Range(pos, t.Range().Start()).Text();
-        text += "[" + ad::Besitzer(t).value_or("?") + "]";
-        pos = t.Range().End();
-    }
-    return text + doc.Range(pos, doc.Content().End()).Text();
-}
-
-void Kommentieren(word::Document& doc, const std::string& wort, const std::string& text, size_t ab = 0) {
-    const size_t p = doc.Content().Text().find(wort, ab);
-    ASSERT_NE(p, std::string::npos) << wort;
-    doc.Comments().Add(doc.Range(static_cast<int32_t>(p), static_cast<int32_t>(p + wort.size())), text);
-}
-
-// The total of the sum table (its cell (1,4)); empty when there is none.
-std::string Summe(word::Document& doc) {
-    for (word::Table s : doc.Tables())
-        if (ad::IstSummentabelle(s)) return Zelle(s, 1, 4);
-    return "";
-}
+std::optional<word::Table> Grenztabelle(word::Document& doc) { return test::EinzigeTabelleMit(doc, Marke); }
 
 // A table at the end of the document, its cells filled row by row, its first comment this form's
 // marker (on cell (1,1): a narrow table has no cell (1,5)).
@@ -87,117 +55,19 @@ word::Table FremdeTabelle(word::Document& doc, const std::vector<std::vector<std
     return t;
 }
 
-// The open cell editor of a grid.
-QWidget* Editor(ui::Grid& gitter) {
-    for (QLineEdit* e : gitter.findChildren<QLineEdit*>())
-        if (e->isVisible()) return e;
-    return QApplication::focusWidget();
-}
-
 // A grid line: parcel, units, reduction percent, land value, share, fee.
 using Zeile = std::array<std::string, 6>;
 
-std::string Text(const Zeile& z) {
-    std::string s;
-    for (const auto& t : z) s += "'" + t + "' ";
-    return s;
-}
-
-class Kat4 : public ::testing::Test {
+class Kat4 : public test::Formulartest<frmKat4, Zeile> {
 protected:
     void SetUp() override {
-        ui::AnwendungSicherstellen();
-        test::Deutsch();
-        ordner_ = test::Scratch();
-        FehlerprotokollEinrichten();
-        SetzeProtokollOrdner(ordner_);
-        SetzeTabellenNr(0);
+        Formulartest::SetUp();
         auto& w = Sitzung().Werte;
         w.Flurstücksnummer = "12/3";
         w.AnzahlGrenzpunkte = 12;
         w.Bodenwert = 30;
-        auto& v = Sitzung().Vorgaben;
-        v.Zahlungsziel = false;
-        v.Mehrwertsteuersatz = 19;
-        v.AbschlagProzent = 100;
-        v.AbschlagAbsolut = 0;
-        Sitzung().Rechnung.reset();
-        Sitzung().NeueAbfrage.reset();
-        mdi_ = std::make_unique<QMdiArea>();
-        mdi_->resize(1000, 700);
-        mdi_->show();
-        Sitzung().hWndMDI = ui::FensterHandle(mdi_.get());
-        ui::SetzeMeldungsBeobachter([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+        test::FragenBejahen();
     }
-    void TearDown() override {
-        ui::SetzeMeldungsBeobachter({});
-        ui::Form::SetzeModalBeobachter({});
-        form_.reset();
-        Sitzung().Doc.reset();
-        Sitzung().WordApp.reset();
-        mdi_.reset();
-        SetzeProtokollOrdner({});
-    }
-
-    word::Document& NeuesDokument(const std::string& text = "Rechnung\rEnde") {
-        auto doc = word::Document::Neu();
-        doc->Content().InsertAfter(text);
-        doc->SaveAs(ordner_ / "Auftrag.docx");
-        Sitzung().Doc = doc;
-        Sitzung().WordApp = doc->Application();
-        return *doc;
-    }
-    // Saves the session's document and opens it afresh, as the host's next session would.
-    word::Document& Wiedereröffnen() {
-        Sitzung().Doc->Save();
-        Sitzung().Doc.reset();
-        Sitzung().WordApp.reset();
-        auto doc = word::Document::Open(ordner_ / "Auftrag.docx");
-        Sitzung().Doc = doc;
-        Sitzung().WordApp = doc->Application();
-        return *doc;
-    }
-    // Opens the form; when the document holds a marked table the choice dialog takes the first.
-    frmKat4& Öffnen() {
-        ui::Form::SetzeModalBeobachter([](ui::Form& dlg) {
-            auto& wahl = dynamic_cast<G_frmTabelle&>(dlg);
-            wahl.optTabelle(0).Value(true);
-            wahl.cmdEnde.click();
-        });
-        form_ = std::make_unique<frmKat4>();
-        form_->Show();
-        ui::Form::SetzeModalBeobachter({});
-        return *form_;
-    }
-
-    // An edit by the user: the cell is opened, the text typed and committed.
-    static void Tippen(frmKat4& form, int32_t r, int32_t c, const std::string& text) {
-        form.Gitter.Row(r);
-        form.Gitter.Col(c);
-        form.Gitter.EditMode(1);
-        QWidget* editor = Editor(form.Gitter);
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, QString::fromStdString(text));
-        form.Gitter.EndEdit();
-    }
-    static void Setzen(frmKat4& form, const std::vector<Zeile>& zeilen) {
-        form.Gitter.Rows(static_cast<int32_t>(zeilen.size()));
-        for (size_t r = 0; r < zeilen.size(); ++r)
-            for (size_t k = 0; k < 6; ++k)
-                form.Gitter.CellText(static_cast<int32_t>(r + 1), static_cast<int32_t>(k + 1), zeilen[r][k]);
-    }
-    static Zeile Lesen(frmKat4& form, int32_t r) {
-        Zeile z;
-        for (size_t k = 0; k < 6; ++k) z[k] = form.Gitter.CellText(r, static_cast<int32_t>(k + 1));
-        return z;
-    }
-    std::string Log() const { return test::DateiLesen(ordner_ / "Brex.log"); }
-
-    std::filesystem::path ordner_;
-    std::unique_ptr<QMdiArea> mdi_;
-    std::unique_ptr<frmKat4> form_;
 };
 
 // --- The fee rule. ---

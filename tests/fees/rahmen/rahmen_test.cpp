@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "Formulartest.h"
 #include "Testformular.h"
 #include "component/sitzung/SitzungsDaten.h"
 #include "document/Abrechnungsdokument.h"
@@ -28,6 +29,10 @@
 
 using namespace flavo;
 using flavo::test::Testformular;
+using test::Gliederung;
+using test::Kommentieren;
+using test::TabellenMit;
+using test::Zelle;
 
 namespace {
 
@@ -57,36 +62,6 @@ int32_t Stelle(word::Document& doc, const std::string& text, int32_t ab = 0) {
     return p == std::string::npos ? -1 : static_cast<int32_t>(p);
 }
 
-void Kommentieren(word::Document& doc, const std::string& wort, const std::string& text, int32_t ab = 0) {
-    const int32_t p = Stelle(doc, wort, ab);
-    ASSERT_GE(p, 0) << wort;
-    doc.Comments().Add(doc.Range(p, p + static_cast<int32_t>(wort.size())), text);
-}
-
-std::string Zelltext(const word::Table& t, int32_t r, int32_t c) {
-    return Abrechnungsdokument::OhneZellende(t.Cell(r, c).Range().Text());
-}
-
-// The test form's tables in the document (the sum table and others left out).
-std::vector<word::Table> Testtabellen(word::Document& doc) {
-    std::vector<word::Table> liste;
-    for (word::Table t : doc.Tables())
-        if (Abrechnungsdokument::GehörtZu(t, test::Testmarke)) liste.push_back(t);
-    return liste;
-}
-
-// The main text with each table shown as [its first comment's text].
-std::string Gliederung(word::Document& doc) {
-    std::string text;
-    int32_t pos = 0;
-    for (word::Table t : doc.Tables()) {
-        text += doc.Range(pos, t.Range().Start()).Text();
-        text += "[" + Abrechnungsdokument::Besitzer(t).value_or("?") + "]";
-        pos = t.Range().End();
-    }
-    return text + doc.Range(pos, doc.Content().End()).Text();
-}
-
 // The open cell editor of a grid.
 QWidget* Editor(ui::Grid& gitter) {
     if (QWidget* w = QApplication::focusWidget()) return w;
@@ -95,42 +70,16 @@ QWidget* Editor(ui::Grid& gitter) {
     return nullptr;
 }
 
-class Rahmen : public ::testing::Test {
+class Rahmen : public test::Formularumgebung {
 protected:
     void SetUp() override {
-        ui::AnwendungSicherstellen();
-        test::Deutsch();
-        ordner_ = test::Scratch();
+        Formularumgebung::SetUp();
         Sitzung().Werte.Flurstücksnummer = "12/3";
         Sitzung().Werte.Fläche = 450;
-        Sitzung().Vorgaben.Zahlungsziel = false;
-        Sitzung().Rechnung.reset();
-        Sitzung().NeueAbfrage.reset();
-        mdi_ = std::make_unique<QMdiArea>();
-        mdi_->resize(1000, 700);
-        mdi_->show();
-        Sitzung().hWndMDI = ui::FensterHandle(mdi_.get());
         ui::SetzeMeldungsBeobachter([this](QMessageBox& box) {
             ++fragen_;
             box.button(antwort_)->click();
         });
-    }
-    void TearDown() override {
-        ui::SetzeMeldungsBeobachter({});
-        ui::Form::SetzeModalBeobachter({});
-        Sitzung().Doc.reset();
-        Sitzung().WordApp.reset();
-        mdi_.reset();
-    }
-
-    // A new document with the given paragraphs, saved under `name`, as the session's document.
-    word::Document& Dokument(const std::string& text, const std::string& name = "Auftrag.docx") {
-        auto doc = word::Document::Neu();
-        doc->Content().InsertAfter(text);
-        doc->SaveAs(ordner_ / name);
-        Sitzung().Doc = doc;
-        Sitzung().WordApp = doc->Application();
-        return *doc;
     }
 
     // The grid of a loaded form with `n` computed lines.
@@ -145,8 +94,6 @@ protected:
         }
     }
 
-    std::filesystem::path ordner_;
-    std::unique_ptr<QMdiArea> mdi_;
     int fragen_ = 0;
     QMessageBox::StandardButton antwort_ = QMessageBox::Yes;
 };
@@ -179,7 +126,7 @@ TEST(Anteilsregel, DritteltUndTausendstel) {
 // --- Start-up. ---
 
 TEST_F(Rahmen, StartOhneTabelleGibtEineBerechneteZeileImMdiBereich) {
-    Dokument("Kopf\rEnde");
+    NeuesDokument("Kopf\rEnde");
     Testformular form;
     form.Show();
     EXPECT_EQ(form.Gitter.Rows(), 1);
@@ -197,7 +144,7 @@ TEST_F(Rahmen, StartOhneTabelleGibtEineBerechneteZeileImMdiBereich) {
 // --- Grid handlers. ---
 
 TEST_F(Rahmen, EditFormatiertNachSpalteUndRechnetImmer) {
-    Dokument("Kopf");
+    NeuesDokument("Kopf");
     Testformular form;
     form.Show();
     struct Fall {
@@ -229,7 +176,7 @@ TEST_F(Rahmen, EditFormatiertNachSpalteUndRechnetImmer) {
 }
 
 TEST_F(Rahmen, TabInDerLetztenSpalte) {
-    Dokument("Kopf");
+    NeuesDokument("Kopf");
     Testformular form;
     form.Show();
     Zeilen(form, 2);
@@ -273,7 +220,7 @@ TEST_F(Rahmen, TabInDerLetztenSpalte) {
 }
 
 TEST_F(Rahmen, EinfügenFülltDieNeueZeileOhneGebühr) {
-    Dokument("Kopf");
+    NeuesDokument("Kopf");
     Testformular form;
     form.Show();
     Zeilen(form, 2);
@@ -290,7 +237,7 @@ TEST_F(Rahmen, EinfügenFülltDieNeueZeileOhneGebühr) {
 // --- Deleting lines. ---
 
 TEST_F(Rahmen, LöschenMitEinerZeileFragtNicht) {
-    Dokument("Kopf");
+    NeuesDokument("Kopf");
     Testformular form;
     form.Show();
     form.Gitter.SelectRow(1);
@@ -301,7 +248,7 @@ TEST_F(Rahmen, LöschenMitEinerZeileFragtNicht) {
 }
 
 TEST_F(Rahmen, LöschenNurNachJa) {
-    Dokument("Kopf");
+    NeuesDokument("Kopf");
     Testformular form;
     form.Show();
     Zeilen(form, 3);
@@ -314,7 +261,7 @@ TEST_F(Rahmen, LöschenNurNachJa) {
 }
 
 TEST_F(Rahmen, AlleZeilenGelöschtUndOkSchreibtNurDenKopf) {
-    auto& doc = Dokument("Kopf\rEnde");
+    auto& doc = NeuesDokument("Kopf\rEnde");
     Testformular form;
     form.Show();
     Zeilen(form, 2);
@@ -327,7 +274,7 @@ TEST_F(Rahmen, AlleZeilenGelöschtUndOkSchreibtNurDenKopf) {
     EXPECT_EQ(form.Gelöscht, (std::vector<int32_t>{1, 1}));
 
     form.CommandEnde.click();
-    const auto tabellen = Testtabellen(doc);
+    const auto tabellen = TabellenMit(doc, test::Testmarke);
     ASSERT_EQ(tabellen.size(), 1u);
     EXPECT_EQ(tabellen[0].Rows().Count(), 1);
     EXPECT_FALSE(form.Loaded());
@@ -340,7 +287,7 @@ TEST_F(Rahmen, GitterObenAufZweiÜberNeunZeilen) {
         bool oben;
     } fälle[] = {{12, 2, true}, {10, 1, false}, {11, 1, true}};
     for (const Fall& f : fälle) {
-        Dokument("Kopf");
+        NeuesDokument("Kopf");
         Testformular form;
         form.Show();
         Zeilen(form, f.zeilen);
@@ -360,7 +307,7 @@ TEST_F(Rahmen, GitterObenAufZweiÜberNeunZeilen) {
 }
 
 TEST_F(Rahmen, LöschenEndetAuchWennDasGitterWeiterEineAuswahlMeldet) {
-    Dokument("Kopf");
+    NeuesDokument("Kopf");
     Testformular form;
     form.Show();
     Zeilen(form, 4);
@@ -378,7 +325,7 @@ TEST_F(Rahmen, LöschenEndetAuchWennDasGitterWeiterEineAuswahlMeldet) {
 // --- Where OK puts the new table. ---
 
 TEST_F(Rahmen, OkOhneMarkeSchreibtVorDemLetztenWynStart) {
-    auto& doc = Dokument("Kopf\rErster Platz\rMitte\rZweiter Platz\rEnde");
+    auto& doc = NeuesDokument("Kopf\rErster Platz\rMitte\rZweiter Platz\rEnde");
     Kommentieren(doc, "Platz", "wynStart");
     Kommentieren(doc, "Platz", "wynStart", Stelle(doc, "Zweiter"));
     Testformular form;
@@ -391,7 +338,7 @@ TEST_F(Rahmen, OkOhneMarkeSchreibtVorDemLetztenWynStart) {
 }
 
 TEST_F(Rahmen, OkOhneWynStartSchreibtAmEnde) {
-    auto& doc = Dokument("Kopf\rEnde");
+    auto& doc = NeuesDokument("Kopf\rEnde");
     Testformular form;
     form.Show();
     form.CommandEnde.click();
@@ -400,7 +347,7 @@ TEST_F(Rahmen, OkOhneWynStartSchreibtAmEnde) {
 }
 
 TEST_F(Rahmen, OkMitGefundenerTabelleSchreibtGenauAnIhrenPlatz) {
-    auto& doc = Dokument("Oben\rUnten Platz\rSchluss");
+    auto& doc = NeuesDokument("Oben\rUnten Platz\rSchluss");
     Kommentieren(doc, "Platz", "wynStart");
     {
         // The table of an earlier OK, with the form's marker.
@@ -425,11 +372,11 @@ TEST_F(Rahmen, OkMitGefundenerTabelleSchreibtGenauAnIhrenPlatz) {
     Zeilen(form, 3);
     form.CommandEnde.click();
 
-    const auto tabellen = Testtabellen(doc);
+    const auto tabellen = TabellenMit(doc, test::Testmarke);
     ASSERT_EQ(tabellen.size(), 1u);
     EXPECT_EQ(tabellen[0].Rows().Count(), 4);
     EXPECT_EQ(tabellen[0].Range().Start(), start);
-    EXPECT_EQ(Zelltext(tabellen[0], 2, 1), "Flst.Nr. 1");
+    EXPECT_EQ(Zelle(tabellen[0], 2, 1), "Flst.Nr. 1");
     // In the old one's place: no paragraph for the fee table at "wynStart" (the sum table's own
     // placement adds one there), one empty paragraph at the end.
     EXPECT_EQ(vorher, "Oben\r[Flavo_HX_02_Test]Unten Platz\rSchluss\r");
@@ -437,7 +384,7 @@ TEST_F(Rahmen, OkMitGefundenerTabelleSchreibtGenauAnIhrenPlatz) {
 }
 
 TEST_F(Rahmen, AbbruchLässtDasDokumentUnverändert) {
-    auto& doc = Dokument("Kopf\rErster Platz\rEnde");
+    auto& doc = NeuesDokument("Kopf\rErster Platz\rEnde");
     Kommentieren(doc, "Platz", "wynStart");
     doc.Save();
     const auto vorher = Teile(ordner_ / "Auftrag.docx");
@@ -494,7 +441,7 @@ TEST_F(Rahmen, Anteilszeile) {
         {fees::Anteilsart::Grenzfeststellung, "1000", "1000 ", "  100,00", "\vBetrag :  €      100 Ihr Anteil 1000 /1000"},
     };
     for (const Fall& f : fälle) {
-        auto& doc = Dokument("Kopf");
+        auto& doc = NeuesDokument("Kopf");
         Testformular form(f.art);
         form.Bezug = f.bezug;
         form.Show();
@@ -508,7 +455,7 @@ TEST_F(Rahmen, Anteilszeile) {
         const float größe = t.Cell(2, 1).Range().Font().Size();
         Falle falle{"frmTest", "CommandEnde_Click"};
         form.AnteilszeileSchreiben(falle, 500, t, 1);
-        EXPECT_EQ(Zelltext(t, 2, 1), std::string("Flst.Nr. 12/3") + f.erwartet) << f.anteil << " " << f.gebühr;
+        EXPECT_EQ(Zelle(t, 2, 1), std::string("Flst.Nr. 12/3") + f.erwartet) << f.anteil << " " << f.gebühr;
         if (*f.erwartet) {
             word::Range zeile = t.Cell(2, 1).Range();
             zeile.SetStart(zeile.Start() + Len("Flst.Nr. 12/3") + 1);
