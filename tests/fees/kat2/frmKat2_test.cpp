@@ -277,38 +277,7 @@ TEST_F(Kat2, ZelleEinsJeTeileUndAnteil) {
 }
 
 TEST_F(Kat2, PlatzDerTabelle) {
-    {  // at the end of a document without "wynStart"
-        word::Document& doc = NeuesDokument("Kopf\rEnde");
-        Öffnen().CommandEnde_Click();
-        EXPECT_EQ(Gliederung(doc), "Kopf\rEnde\r[Flavo_HX_02_2]\r\r\r[RE_Summe]\r");
-    }
-    {  // before the last of two "wynStart" comments
-        word::Document& doc = NeuesDokument("Kopf\rErster Platz\rMitte\rZweiter Platz\rEnde");
-        Kommentieren(doc, "Platz", "wynStart");
-        Kommentieren(doc, "Platz", "wynStart", doc.Content().Text().find("Zweiter"));
-        Öffnen().CommandEnde_Click();
-        EXPECT_EQ(Gliederung(doc), "Kopf\rErster \r\r[RE_Summe]\rPlatz\rMitte\rZweiter \r[Flavo_HX_02_2]\rPlatz\rEnde\r\r");
-    }
-    {  // in place of the table found at load: no paragraph for it at "wynStart"
-        word::Document& doc = NeuesDokument("Oben\rUnten Platz\rSchluss");
-        Kommentieren(doc, "Platz", "wynStart");
-        Öffnen().CommandEnde_Click();
-        const int32_t start = Gebäudetabelle(doc)->Range().Start();
-        const std::string vorher = Gliederung(doc);
-        frmKat2& form = Öffnen();
-        ASSERT_TRUE(form.WordTabelle().has_value());
-        Tippen(form, 1, 2, "300000");
-        form.CommandEnde_Click();
-        auto t = Gebäudetabelle(doc);
-        ASSERT_TRUE(t.has_value());
-        EXPECT_EQ(t->Range().Start(), start);
-        EXPECT_EQ(Zelle(*t, 2, 5), "  204,52 €");
-        // The text before the table is as it was: no paragraph for it at "wynStart".
-        const std::string nachher = Gliederung(doc);
-        const size_t bis = vorher.find("[Flavo_HX_02_2]") + 15;
-        EXPECT_EQ(nachher.substr(0, bis), vorher.substr(0, bis));
-        EXPECT_EQ(nachher.find("[Flavo_HX_02_2]", bis), std::string::npos);
-    }
+    PlatzDerTabellePrüfen(Marke, "300000", [](word::Document&, word::Table& t) { EXPECT_EQ(Zelle(t, 2, 5), "  204,52 €"); });
 }
 
 // --- Read-back. ---
@@ -383,9 +352,7 @@ TEST_F(Kat2, NachDemLesenOkSchreibtZeileZweiMitNeunUndDreiZeichen) {
 // Tables not written by this form: other line forms, a header only.
 TEST_F(Kat2, LesenFremderZellen) {
     word::Document& doc = NeuesDokument();
-    word::Range ende = doc.Content();
-    ende.Collapse(word::wdCollapseEnd);
-    word::Table t = doc.Tables().Add(ende, 4, 5);
+    word::Table t = test::TabelleAmEnde(doc, 4, 5);
     t.Cell(2, 1).Range().InsertAfter("Wohnhaus ohne Zeilen");
     t.Cell(2, 5).Range().InsertAfter("  100,00 €");
     t.Cell(3, 1).Range().InsertAfter("Flst.Nr. 3\vKosten   5.000 bei 2 Teilen\vHaus");
@@ -405,29 +372,22 @@ TEST_F(Kat2, LesenFremderZellen) {
 
     // A table of only its header row gives a grid without lines.
     word::Document& leer = NeuesDokument();
-    word::Range e = leer.Content();
-    e.Collapse(word::wdCollapseEnd);
-    BookmarkSetzen(leer.Tables().Add(e, 1, 5), Marke);
+    BookmarkSetzen(test::TabelleAmEnde(leer, 1, 5), Marke);
     EXPECT_EQ(Öffnen().Gitter.Rows(), 0);
 }
 
 // --- A second reader: LibreOffice opens the written document. ---
 
 TEST_F(Kat2, LibreOfficeLiestDasDokument) {
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    if (!test::LibreOfficeVorhanden()) GTEST_SKIP() << "no LibreOffice";
     NeuesDokument("Rechnung");
     frmKat2& form = Öffnen();
     Tippen(form, 1, 3, "2");
     Tippen(form, 1, 4, "500");
     form.CommandEnde_Click();
-    Sitzung().Doc->Save();
 
-    const auto profil = ordner_ / "profil";
-    const std::string befehl = "cd '" + ordner_.string() + "' && soffice -env:UserInstallation=file://" + profil.string() +
-                               " --headless --convert-to txt:Text --outdir '" + ordner_.string() +
-                               "' Auftrag.docx > soffice.log 2>&1";
-    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(ordner_ / "soffice.log");
-    const std::string text = test::DateiLesen(ordner_ / "Auftrag.txt");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(DurchLibreOfficeLesen(text));
     for (const char* teil : {"Gebäudeaufnahme nach Nr. 78.2", "Gebühr [€]", "Flst.Nr. 12/3",
                              "Baukosten: €   50.000;     2 Gebäudeteile", "Wohnhaus",
                              "Betrag :  €   127,82 Ihr Anteil  500/1000", "   63,91 €", "Summe"})

@@ -485,41 +485,14 @@ TEST_F(Kat3, OkRechnetDieAktuelleZeileNeu) {
 }
 
 TEST_F(Kat3, PlatzDerTabelle) {
-    {  // at the end of a document without "wynStart", an empty paragraph after it
-        word::Document& doc = NeuesDokument("Kopf\rEnde");
-        Öffnen().CommandEnde_Click();
-        EXPECT_EQ(Gliederung(doc), "Kopf\rEnde\r[Flavo_HX_02_3]\r\r\r[RE_Summe]\r");
-    }
-    {  // before the last of two "wynStart" comments
-        word::Document& doc = NeuesDokument("Kopf\rErster Platz\rMitte\rZweiter Platz\rEnde");
-        Kommentieren(doc, "Platz", "wynStart");
-        Kommentieren(doc, "Platz", "wynStart", doc.Content().Text().find("Zweiter"));
-        Öffnen().CommandEnde_Click();
-        EXPECT_EQ(Gliederung(doc), "Kopf\rErster \r\r[RE_Summe]\rPlatz\rMitte\rZweiter \r[Flavo_HX_02_3]\rPlatz\rEnde\r\r");
-    }
-    {  // in place of the table found at load, with its bookmark moved to the new table
-        word::Document& doc = NeuesDokument("Oben\rUnten Platz\rSchluss");
-        Kommentieren(doc, "Platz", "wynStart");
-        Öffnen().CommandEnde_Click();
-        const int32_t start = Vermessungstabelle(doc)->Range().Start();
-        const std::string vorher = Gliederung(doc);
-        frmKat3& form = Öffnen();
-        ASSERT_TRUE(form.WordTabelle().has_value());
-        Tippen(form, 1, 2, "4.1.2");
-        form.CommandEnde_Click();
-        auto t = Vermessungstabelle(doc);
-        ASSERT_TRUE(t.has_value());
-        EXPECT_EQ(t->Range().Start(), start);
-        EXPECT_EQ(Zelle(*t, 2, 2), "4.1.2");
-        const std::string nachher = Gliederung(doc);
-        const size_t bis = vorher.find("[Flavo_HX_02_3]") + 15;
-        EXPECT_EQ(nachher.substr(0, bis), vorher.substr(0, bis));
-        EXPECT_EQ(nachher.find("[Flavo_HX_02_3]", bis), std::string::npos);
+    // Written again, the table keeps this form's bookmark, moved to the new table.
+    PlatzDerTabellePrüfen(Marke, "4.1.2", [](word::Document& doc, word::Table& t) {
+        EXPECT_EQ(Zelle(t, 2, 2), "4.1.2");
         ASSERT_EQ(doc.Bookmarks().Count(), 1);
         const word::Range marke = doc.Bookmarks().Item(Marke).Range();
-        EXPECT_GE(marke.Start(), t->Cell(1, 5).Range().Start());
-        EXPECT_LE(marke.End(), t->Cell(1, 5).Range().End());
-    }
+        EXPECT_GE(marke.Start(), t.Cell(1, 5).Range().Start());
+        EXPECT_LE(marke.End(), t.Cell(1, 5).Range().End());
+    });
 }
 
 // --- Read-back. ---
@@ -591,9 +564,7 @@ TEST_F(Kat3, LesenVeraendertNichtsUndRechnetNichts) {
 // Cells the form did not write: no TAB in cell 3 or 4, a surcharge row as the first line.
 TEST_F(Kat3, LesenFremderZellen) {
     word::Document& doc = NeuesDokument();
-    word::Range ende = doc.Content();
-    ende.Collapse(word::wdCollapseEnd);
-    word::Table t = doc.Tables().Add(ende, 2, 5);
+    word::Table t = test::TabelleAmEnde(doc, 2, 5);
     t.Cell(2, 1).Range().InsertAfter("Flst.Nr. 9");
     t.Cell(2, 3).Range().InsertAfter("3 250");
     t.Cell(2, 4).Range().InsertAfter("\t 100\t   25,56");
@@ -610,19 +581,14 @@ TEST_F(Kat3, LesenFremderZellen) {
 // --- A second reader: LibreOffice opens the written document. ---
 
 TEST_F(Kat3, LibreOfficeLiestDasDokument) {
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    if (!test::LibreOfficeVorhanden()) GTEST_SKIP() << "no LibreOffice";
     NeuesDokument("Rechnung");
     frmKat3& form = Öffnen();
     Tippen(form, 1, 6, "12");
     form.CommandEnde_Click();
-    Sitzung().Doc->Save();
 
-    const auto profil = ordner_ / "profil";
-    const std::string befehl = "cd '" + ordner_.string() + "' && soffice -env:UserInstallation=file://" + profil.string() +
-                               " --headless --convert-to txt:Text --outdir '" + ordner_.string() +
-                               "' Auftrag.docx > soffice.log 2>&1";
-    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(ordner_ / "soffice.log");
-    const std::string text = test::DateiLesen(ordner_ / "Auftrag.txt");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(DurchLibreOfficeLesen(text));
     for (const std::string& teil :
          {std::string("Vermessung nach Nr. 78.4"), std::string("Fl.dichte\tneue Grz."), std::string("Achse\tPreis/lfdm"),
           std::string("Gebühr [€]"), std::string("Flst.Nr. 12/3"), std::string("4.1.1"), std::string("   25,56"),

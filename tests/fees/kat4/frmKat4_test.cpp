@@ -45,9 +45,7 @@ std::optional<word::Table> Grenztabelle(word::Document& doc) { return test::Einz
 // A table at the end of the document, its cells filled row by row, its first comment this form's
 // marker (on cell (1,1): a narrow table has no cell (1,5)).
 word::Table FremdeTabelle(word::Document& doc, const std::vector<std::vector<std::string>>& zeilen, int32_t spalten) {
-    word::Range ende = doc.Content();
-    ende.Collapse(word::wdCollapseEnd);
-    word::Table t = doc.Tables().Add(ende, static_cast<int32_t>(zeilen.size()), spalten);
+    word::Table t = test::TabelleAmEnde(doc, static_cast<int32_t>(zeilen.size()), spalten);
     for (size_t r = 0; r < zeilen.size(); ++r)
         for (size_t c = 0; c < zeilen[r].size(); ++c)
             t.Cell(static_cast<int32_t>(r + 1), static_cast<int32_t>(c + 1)).Range().InsertAfter(zeilen[r][c]);
@@ -363,38 +361,10 @@ TEST_F(Kat4, AnteilszeileJeAnteilUndGebuehr) {
 }
 
 TEST_F(Kat4, PlatzDerTabelle) {
-    {  // at the end of a document without "wynStart"
-        word::Document& doc = NeuesDokument("Kopf\rEnde");
-        Öffnen().CommandEnde_Click();
-        EXPECT_EQ(Gliederung(doc), "Kopf\rEnde\r[Flavo_HX_02_4]\r\r\r[RE_Summe]\r");
-    }
-    {  // before the last of two "wynStart" comments
-        word::Document& doc = NeuesDokument("Kopf\rErster Platz\rMitte\rZweiter Platz\rEnde");
-        Kommentieren(doc, "Platz", "wynStart");
-        Kommentieren(doc, "Platz", "wynStart", doc.Content().Text().find("Zweiter"));
-        Öffnen().CommandEnde_Click();
-        EXPECT_EQ(Gliederung(doc), "Kopf\rErster \r\r[RE_Summe]\rPlatz\rMitte\rZweiter \r[Flavo_HX_02_4]\rPlatz\rEnde\r\r");
-    }
-    {  // in place of the table found at load: no paragraph for it at "wynStart"
-        word::Document& doc = NeuesDokument("Oben\rUnten Platz\rSchluss");
-        Kommentieren(doc, "Platz", "wynStart");
-        Öffnen().CommandEnde_Click();
-        const int32_t start = Grenztabelle(doc)->Range().Start();
-        const std::string vorher = Gliederung(doc);
-        frmKat4& form = Öffnen();
-        ASSERT_TRUE(form.WordTabelle().has_value());
-        Tippen(form, 1, 2, "1");
-        form.CommandEnde_Click();
-        auto t = Grenztabelle(doc);
-        ASSERT_TRUE(t.has_value());
-        EXPECT_EQ(t->Range().Start(), start);
-        EXPECT_EQ(Zelle(*t, 2, 5), " 76,69 €");
-        const std::string nachher = Gliederung(doc);
-        const size_t bis = vorher.find("[Flavo_HX_02_4]") + 15;
-        EXPECT_EQ(nachher.substr(0, bis), vorher.substr(0, bis));
-        EXPECT_EQ(nachher.find("[Flavo_HX_02_4]", bis), std::string::npos);
+    PlatzDerTabellePrüfen(Marke, "1", [](word::Document& doc, word::Table& t) {
+        EXPECT_EQ(Zelle(t, 2, 5), " 76,69 €");
         EXPECT_EQ(Summe(doc), "      76,69 €");
-    }
+    });
 }
 
 // --- Read-back. ---
@@ -520,20 +490,15 @@ TEST_F(Kat4, LesenFremderTabellen) {
 // --- A second reader: LibreOffice opens the written document. ---
 
 TEST_F(Kat4, LibreOfficeLiestDasDokument) {
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    if (!test::LibreOfficeVorhanden()) GTEST_SKIP() << "no LibreOffice";
     NeuesDokument("Rechnung");
     frmKat4& form = Öffnen();
     Tippen(form, 1, 3, "5");
     Tippen(form, 1, 5, " 500");
     form.CommandEnde_Click();
-    Sitzung().Doc->Save();
 
-    const auto profil = ordner_ / "profil";
-    const std::string befehl = "cd '" + ordner_.string() + "' && soffice -env:UserInstallation=file://" + profil.string() +
-                               " --headless --convert-to txt:Text --outdir '" + ordner_.string() +
-                               "' Auftrag.docx > soffice.log 2>&1";
-    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(ordner_ / "soffice.log");
-    const std::string text = test::DateiLesen(ordner_ / "Auftrag.txt");
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(DurchLibreOfficeLesen(text));
     for (const char* teil : {"Grenzfeststellung nach Nr. 78.6", "Flurstücke", "Anteile", "Ermäßigung nach 78.6.3 [%]",
                              "Bodenwert [€/m²]", "Gebühr", "[€]", "Flst.Nr. 12/3",
                              "Betrag :  €      874 Ihr Anteil  500/1000", "437,13 €", "   30,00", "Summe"})

@@ -448,9 +448,7 @@ TEST_F(Rahmen, Anteilszeile) {
         form.Gitter.CellText(1, 1, "Flst.Nr. 12/3");
         form.Gitter.CellText(1, 4, f.anteil);
         form.Gitter.CellText(1, 5, f.gebühr);
-        word::Range ende = doc.Content();
-        ende.Collapse(word::wdCollapseEnd);
-        word::Table t = doc.Tables().Add(ende, 2, 5);
+        word::Table t = test::TabelleAmEnde(doc, 2, 5);
         t.Cell(2, 1).Range().InsertAfter("Flst.Nr. 12/3");
         const float größe = t.Cell(2, 1).Range().Font().Size();
         Falle falle{"frmTest", "CommandEnde_Click"};

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "component/sitzung/SitzungsDaten.h"
 #include "document/Abrechnungsdokument.h"
@@ -61,6 +62,14 @@ QWidget* Editor(ui::Grid& gitter) {
     return QApplication::focusWidget();
 }
 
+word::Table TabelleAmEnde(word::Document& doc, int32_t zeilen, int32_t spalten) {
+    word::Range ende = doc.Content();
+    ende.Collapse(word::wdCollapseEnd);
+    return doc.Tables().Add(ende, zeilen, spalten);
+}
+
+bool LibreOfficeVorhanden() { return std::system("command -v soffice > /dev/null 2>&1") == 0; }
+
 void FragenBejahen() {
     ui::SetzeMeldungsBeobachter([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
 }
@@ -105,6 +114,16 @@ word::Document& Formularumgebung::Wiedereröffnen() {
     Sitzung().Doc = doc;
     Sitzung().WordApp = doc->Application();
     return *doc;
+}
+
+void Formularumgebung::DurchLibreOfficeLesen(std::string& text) {
+    Sitzung().Doc->Save();
+    const auto profil = ordner_ / "profil";
+    const std::string befehl = "cd '" + ordner_.string() + "' && soffice -env:UserInstallation=file://" + profil.string() +
+                               " --headless --convert-to txt:Text --outdir '" + ordner_.string() +
+                               "' Auftrag.docx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << DateiLesen(ordner_ / "soffice.log");
+    text = DateiLesen(ordner_ / "Auftrag.txt");
 }
 
 void FormularsitzungEinrichten(const std::filesystem::path& ordner) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,12 @@ std::string Text(const std::array<std::string, N>& z) {
     return s;
 }
 
+// A new table of `zeilen` x `spalten` empty cells at the end of the document.
+word::Table TabelleAmEnde(word::Document& doc, int32_t zeilen, int32_t spalten);
+
+// Whether LibreOffice is there to read a written document a second time.
+bool LibreOfficeVorhanden();
+
 // Answers every message box with Yes.
 void FragenBejahen();
 
@@ -69,6 +76,8 @@ protected:
     word::Document& NeuesDokument(const std::string& text = "Rechnung\rEnde", const std::string& name = "Auftrag.docx");
     // Saves the session's document and opens it afresh, as the host's next session would.
     word::Document& Wiedereröffnen();
+    // Saves the session's document ("Auftrag.docx") and has LibreOffice read it into plain text.
+    void DurchLibreOfficeLesen(std::string& text);
 
     std::filesystem::path ordner_;
     std::unique_ptr<QMdiArea> mdi_;
@@ -129,6 +138,48 @@ protected:
         return z;
     }
     std::string Log() const { return DateiLesen(ordner_ / "Brex.log"); }
+
+    // Where OK puts the form's table (marked `marke`): at the end of a document without
+    // "wynStart"; before the last of two "wynStart" comments; and, when the form is opened again
+    // on that table and `neu` is typed into cell (1,2), in place of the table found at load.
+    // `geschrieben` checks the table written the second time.
+    void PlatzDerTabellePrüfen(const std::string& marke, const std::string& neu,
+                               const std::function<void(word::Document&, word::Table&)>& geschrieben) {
+        {  // at the end of a document without "wynStart", an empty paragraph after it
+            word::Document& doc = NeuesDokument("Kopf\rEnde");
+            Öffnen().CommandEnde_Click();
+            EXPECT_EQ(Gliederung(doc), "Kopf\rEnde\r[" + marke + "]\r\r\r[RE_Summe]\r");
+        }
+        {  // before the last of two "wynStart" comments
+            word::Document& doc = NeuesDokument("Kopf\rErster Platz\rMitte\rZweiter Platz\rEnde");
+            Kommentieren(doc, "Platz", "wynStart");
+            Kommentieren(doc, "Platz", "wynStart", doc.Content().Text().find("Zweiter"));
+            Öffnen().CommandEnde_Click();
+            EXPECT_EQ(Gliederung(doc),
+                      "Kopf\rErster \r\r[RE_Summe]\rPlatz\rMitte\rZweiter \r[" + marke + "]\rPlatz\rEnde\r\r");
+        }
+        {  // in place of the table found at load
+            word::Document& doc = NeuesDokument("Oben\rUnten Platz\rSchluss");
+            Kommentieren(doc, "Platz", "wynStart");
+            Öffnen().CommandEnde_Click();
+            const int32_t start = EinzigeTabelleMit(doc, marke)->Range().Start();
+            const std::string vorher = Gliederung(doc);
+            F& form = Öffnen();
+            ASSERT_TRUE(form.WordTabelle().has_value());
+            Tippen(form, 1, 2, neu);
+            form.CommandEnde_Click();
+            auto t = EinzigeTabelleMit(doc, marke);
+            ASSERT_TRUE(t.has_value());
+            EXPECT_EQ(t->Range().Start(), start);
+            // The text before the table is as it was: no paragraph for it at "wynStart".
+            const std::string nachher = Gliederung(doc);
+            const std::string kopf = "[" + marke + "]";
+            const size_t bis = vorher.find(kopf) + kopf.size();
+            EXPECT_EQ(nachher.substr(0, bis), vorher.substr(0, bis));
+            EXPECT_EQ(nachher.find(kopf, bis), std::string::npos);
+            geschrieben(doc, *t);
+        }
+    }
 
     std::unique_ptr<F> form_;
 };
