@@ -416,7 +416,7 @@ bool frmKat1::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
     for (int32_t r = 1; r <= zeilen; ++r) {
         for (int32_t j = 1; j <= 5; ++j) {
             if (j == 4) {
-                Anteilszeile(f, tabelle(), r);
+                AnteilszeileSchreiben(f, 270, tabelle(), r);
                 continue;
             }
             f(260, [&] {
@@ -450,50 +450,6 @@ bool frmKat1::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
         });
     }
     return true;
-}
-
-void frmKat1::Anteilszeile(Falle& f, word::Table& tabelle, int32_t r) {
-    std::string s;
-    std::string bezugText;
-    bool schreiben = false;
-    f(270, [&] { s = Gitter.CellText(r, 4); });
-    f(271, [&] {
-        bezugText = mskBezug.Text();
-        // Only the value counts: "1000", " 1000" and "1.000" all equal a reference value of 1000.
-        schreiben = s != "" && WertFormatieren(bezugText, 1, 0) != WertFormatieren(s, 1, 0);
-    });
-    if (!schreiben) return;
-    f(272, [&] {
-        tabelle.Cell(r + 1, 1).Select();
-        word::Selection sel = WordApp().Selection();
-        sel.Collapse(word::wdCollapseEnd);
-        sel.MoveEnd(word::wdCharacter, -1);
-    });
-    const double b = Val(bezugText);
-    f(273, [&] {
-        const double gebühr = CVal(Gitter.CellText(r, 5));
-        // The share is read by its value as the fee rule reads it, so a share shown with a
-        // thousands separator ("2.500") counts as 2500, not as 2.5.
-        const double v = CVal(s);
-        double a;
-        if (b == 1000) {
-            if (v == 333)
-                a = gebühr * 3;
-            else if (v == 666)
-                a = gebühr * 3 / 2;
-            else
-                a = Teilen(gebühr * 1000, v);
-        } else {
-            a = Teilen(gebühr * b, v);
-        }
-        WordApp().Selection().InsertAfter(vbZeile + "Betrag :  € " + FormatText(Format(a, "0.00"), "@@@@@@@@") +
-                                          " Ihr Anteil ");
-    });
-    f(274, [&] { WordApp().Selection().InsertAfter(s + "/" + ZahlText(b)); });
-    f(275, [&] {
-        word::Font schrift = WordApp().Selection().Font();
-        schrift.SetSize(schrift.Size() - 2);
-    });
 }
 
 void frmKat1::TabelleFormatieren(word::Table& tabelle) {

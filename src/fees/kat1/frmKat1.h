@@ -69,7 +69,6 @@ private:
     void ErmäßigungBerechnen();
     void TabelleFormatieren(word::Table& tabelle);
     void EinsichtTabelleFormatieren(word::Table& tabelle);
-    void Anteilszeile(Falle& f, word::Table& tabelle, int32_t r);
     // Gebühren[r]; 9 (subscript out of range) outside the list.
     double& GebührVon(int32_t r);
 

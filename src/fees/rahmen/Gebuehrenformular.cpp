@@ -259,7 +259,9 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
             const double b = Val(bezugText);
             f(zeile + 3, [&] {
                 const double gebühr = CVal(Gitter.CellText(r, m_.Gebührenspalte));
-                const double v = Val(s);
+                // The share is read by its value as the fee rule reads it, so a share shown with a
+                // thousands separator ("2.500") counts as 2500, not as 2.5.
+                const double v = CVal(s);
                 double a;
                 if (b == 1000) {
                     if (v == 333)
@@ -280,7 +282,9 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
             if (s == "1000") return;
             einfügestelle();
             f(zeile + 3, [&] {
-                const int16_t n = CInt(Variant(Val(s)));
+                // By value, as the fee rule reads it: a share of "1.500" is 1500 thousandths.
+                const double v = CVal(s);
+                const int16_t n = CInt(Variant(v));
                 if (n == 333 || n == 666 || n > 0) {
                     const double gebühr = CVal(Gitter.CellText(r, m_.Gebührenspalte));
                     double a;
@@ -289,7 +293,7 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
                     else if (n == 666)
                         a = gebühr * 3 / 2;
                     else
-                        a = Teilen(gebühr * 1000, Val(s));
+                        a = Teilen(gebühr * 1000, v);
                     betragEinfügen(WertFormatieren(ZahlText(a), 8, 2));
                 }
             });
