@@ -28,7 +28,7 @@ private:
     std::string quelle_;
 };
 
-// The numbers the Parts and the layers rely on.
+// The numbers the component and the layers rely on.
 namespace fehler {
 inline constexpr int32_t UngueltigerAufruf = 5;
 inline constexpr int32_t Ueberlauf = 6;

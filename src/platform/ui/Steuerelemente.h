@@ -72,7 +72,7 @@ private:
     int16_t tabIndex_ = 0;
 };
 
-// Sets the font of a widget as the Parts give it: name, size in points, bold.
+// Sets the font of a widget as the forms give it: name, size in points, bold.
 void Schrift(QWidget* w, const std::string& name, double punkte, bool fett);
 // The back colour (RGB value) of a widget.
 void Hintergrund(QWidget* w, uint32_t rgb);
