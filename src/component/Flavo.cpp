@@ -5,18 +5,13 @@
 #include "platform/word/Word.h"
 #include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
+#include "runtime/Objekt.h"
 #include "shared/Funktionen.h"
 
 namespace flavo {
 
 namespace {
 
-// The object behind a reference; 91 when there is none.
-template <class T>
-T& Objekt(const ComPtr<T>& p) {
-    if (!p) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-    return *p;
-}
 
 // The object inside a Variant, asked for interface T: Nothing stays Nothing (Empty too), an
 // object without the interface and any value that is no object raise 13.

@@ -19,6 +19,7 @@
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "runtime/Zeichenketten.h"
+#include "runtime/Objekt.h"
 #include "shared/Funktionen.h"
 
 namespace flavo {
@@ -28,13 +29,6 @@ namespace ad = Abrechnungsdokument;
 namespace {
 
 const std::string Modul = "GebührenTabelle";
-
-// The object a reference holds; a reference that holds none fails as the language did (91).
-template <class T>
-T& Objekt(const ComPtr<T>& p) {
-    if (!p) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-    return *p;
-}
 
 // A database value joined to text: Null joins as nothing.
 std::string Verkettet(const Variant& wert) { return wert.IstNull() ? std::string() : CStr(wert); }

@@ -14,16 +14,12 @@
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "runtime/Zeichenketten.h"
+#include "runtime/Objekt.h"
 
 namespace flavo {
 
 namespace {
 
-template <class T>
-T& Objekt(const ComPtr<T>& p) {
-    if (!p) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-    return *p;
-}
 
 }  // namespace
 

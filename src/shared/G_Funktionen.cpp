@@ -10,6 +10,7 @@
 #include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
+#include "runtime/Objekt.h"
 
 namespace flavo {
 
@@ -17,10 +18,6 @@ namespace {
 const char* const Modul = "G_Funktionen";
 const char* const Anwendung = "WynBrexal";
 
-ui::IMeldungsDialog& Objekt(const ComPtr<ui::IMeldungsDialog>& p) {
-    if (!p) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-    return *p;
-}
 }  // namespace
 
 std::filesystem::path KomponentenOrdner() {

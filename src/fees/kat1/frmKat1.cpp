@@ -15,6 +15,7 @@
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "runtime/Zeichenketten.h"
+#include "runtime/Objekt.h"
 #include "shared/Funktionen.h"
 
 namespace flavo::fees {
@@ -385,13 +386,9 @@ bool frmKat1::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
 
     f(240, [&] { neu = Doc().Tables().Add(platz, n, 5); });
     f(241, [&] {
-        if (!neu) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-        TabelleFormatieren(*neu);
+        TabelleFormatieren(Objekt(neu));
     });
-    auto tabelle = [&]() -> word::Table& {
-        if (!neu) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-        return *neu;
-    };
+    auto tabelle = [&]() -> word::Table& { return Objekt(neu); };
 
     // Header.
     f(250, [&] {
@@ -464,8 +461,7 @@ void frmKat1::TabelleFormatieren(word::Table& tabelle) {
 
 void frmKat1::Endsequenz(Falle& f, std::optional<word::Table>& neu) {
     f(400, [&] {
-        if (!neu) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-        BookmarkSetzen(*neu, MarkeZerlegung);
+        BookmarkSetzen(Objekt(neu), MarkeZerlegung);
     });
     f(410, [&] { Einsichtnahme(); });
     f(420, [&] { SummeBilden(Sitzung().Vorgaben.Zahlungsziel); });
@@ -493,10 +489,7 @@ void frmKat1::Einsichtnahme() {
     f(180, [&] { WordApp().Selection().Collapse(word::wdCollapseEnd); });
     std::optional<word::Table> t;
     f(190, [&] { t = Doc().Tables().Add(WordApp().Selection().Range(), 2, 5); });
-    auto tabelle = [&]() -> word::Table& {
-        if (!t) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-        return *t;
-    };
+    auto tabelle = [&]() -> word::Table& { return Objekt(t); };
     f(200, [&] { EinsichtTabelleFormatieren(tabelle()); });
     f(210, [&] {
         word::Range zelle = tabelle().Cell(1, 1).Range();

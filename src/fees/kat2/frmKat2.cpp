@@ -13,6 +13,7 @@
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "runtime/Zeichenketten.h"
+#include "runtime/Objekt.h"
 #include "shared/Funktionen.h"
 
 namespace flavo::fees {
@@ -121,11 +122,6 @@ bool AnteilNachBeschreibung(const std::string& text, std::string& beschreibung, 
     return true;
 }
 
-// The table the writer works on: Nothing (every call raises 91) when it could not be added.
-word::Table& Neu(std::optional<word::Table>& neu) {
-    if (!neu) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-    return *neu;
-}
 
 }  // namespace
 
@@ -352,9 +348,9 @@ void frmKat2::TabelleFormatieren(word::Table& tabelle) {
 
 // Formatted, then totalled while the new table is not yet marked, then marked.
 void frmKat2::Endsequenz(Falle& f, std::optional<word::Table>& neu) {
-    f(400, [&] { TabelleFormatieren(Neu(neu)); });
+    f(400, [&] { TabelleFormatieren(Objekt(neu)); });
     f(410, [&] { SummeBilden(Sitzung().Vorgaben.Zahlungsziel); });
-    f(420, [&] { BookmarkSetzen(Neu(neu), Marke); });
+    f(420, [&] { BookmarkSetzen(Objekt(neu), Marke); });
 }
 
 }  // namespace flavo::fees

@@ -10,6 +10,7 @@
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "runtime/Zeichenketten.h"
+#include "runtime/Objekt.h"
 #include "shared/Funktionen.h"
 
 namespace flavo::fees {
@@ -65,10 +66,6 @@ int32_t Wordzelle(int32_t spalte) {
     }
 }
 
-word::Table& Neu(std::optional<word::Table>& neu) {
-    if (!neu) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-    return *neu;
-}
 
 }  // namespace
 
@@ -316,7 +313,7 @@ bool frmKat3::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
     int32_t zeilen = 0;
     f(210, [&] { zeilen = Gitter.Rows(); });
     f(220, [&] { neu = Doc().Tables().Add(platz, zeilen + 1, 5); });
-    f(225, [&] { TabelleFormatieren(Neu(neu)); });
+    f(225, [&] { TabelleFormatieren(Objekt(neu)); });
     // Without a new table every later step on it fails and is logged; the totals still follow.
     word::Table t = neu ? *neu : word::Table{};
     auto cm = [&](float zentimeter) { return WordApp().CentimetersToPoints(zentimeter); };

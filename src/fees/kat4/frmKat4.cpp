@@ -12,6 +12,7 @@
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "runtime/Zeichenketten.h"
+#include "runtime/Objekt.h"
 #include "shared/Funktionen.h"
 
 namespace flavo::fees {
@@ -48,11 +49,6 @@ Formularmerkmale Kat4Merkmale() {
     return m;
 }
 
-// The table the writer works on: Nothing (every call raises 91) when it could not be added.
-word::Table& Neu(std::optional<word::Table>& neu) {
-    if (!neu) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-    return *neu;
-}
 
 }  // namespace
 
@@ -198,7 +194,7 @@ bool frmKat4::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
     int32_t spalten = 0;
     f(210, [&] { zeilen = Gitter.Rows(); });
     f(220, [&] { neu = Doc().Tables().Add(platz, zeilen + 1, 5); });
-    f(230, [&] { TabelleFormatieren(Neu(neu)); });
+    f(230, [&] { TabelleFormatieren(Objekt(neu)); });
     // Without a new table every later step on it fails and is logged; the totals still follow.
     word::Table t = neu ? *neu : word::Table{};
 

@@ -11,6 +11,7 @@
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "runtime/Zeichenketten.h"
+#include "runtime/Objekt.h"
 #include "shared/Funktionen.h"
 #include "shared/G_Funktionen.h"
 
@@ -196,8 +197,7 @@ word::Range Gebührenformular::TabellenPlatz(Falle& f, int32_t zeile) {
 
 void Gebührenformular::Endsequenz(Falle& f, std::optional<word::Table>& neu) {
     f(400, [&] {
-        if (!neu) throw Laufzeitfehler(fehler::ObjektNichtFestgelegt);
-        BookmarkSetzen(*neu, m_.Tabellenname);
+        BookmarkSetzen(Objekt(neu), m_.Tabellenname);
     });
     f(410, [&] { SummeBilden(Sitzung().Vorgaben.Zahlungsziel); });
 }

@@ -318,20 +318,16 @@ void* Document::Schnittstelle(const GUID& iid) {
 ComPtr<Document> Document::Open(const std::filesystem::path& path, ComPtr<word::Application> app) {
     auto k = std::make_shared<detail::Kern>();
     k->Laden(path);
-    ComPtr<Document> d(new Document());
-    d->k_ = k;
-    k->dok = d.get();
-    if (!app) app = word::Application::Neu();
-    d->app_ = app;
-    app->aktiv_ = d.get();
-    app->auswahl_->modus = detail::Auswahl::Modus::Text;
-    app->auswahl_->b = k->NeuerBereich(k->hauptG, 0, 0);
-    return d;
+    return Aufsetzen(std::move(k), std::move(app));
 }
 
 ComPtr<Document> Document::Neu(ComPtr<word::Application> app) {
     auto k = std::make_shared<detail::Kern>();
     k->LeerAnlegen();
+    return Aufsetzen(std::move(k), std::move(app));
+}
+
+ComPtr<Document> Document::Aufsetzen(std::shared_ptr<detail::Kern> k, ComPtr<word::Application> app) {
     ComPtr<Document> d(new Document());
     d->k_ = k;
     k->dok = d.get();

@@ -652,6 +652,9 @@ protected:
 
 private:
     Document();
+    // A document over k as the active document of app (a new application when none is given),
+    // with the cursor at its start.
+    static ComPtr<Document> Aufsetzen(std::shared_ptr<detail::Kern> k, ComPtr<word::Application> app);
     friend class word::Application;
     friend struct detail::Kern;
     std::shared_ptr<detail::Kern> k_;
