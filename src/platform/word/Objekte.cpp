@@ -173,36 +173,31 @@ int32_t WortZiel(const Index& x, int32_t p, int32_t anzahl, int32_t& bewegt) {
     return p;
 }
 
-int32_t MoveStart_(Bereich& b, int32_t einheit, int32_t anzahl) {
+// Moves one edge of a range by characters or words; the other edge follows when they would cross.
+// Returns how far the edge moved, in the unit given.
+int32_t KanteBewegen(Bereich& b, int32_t& kante, int32_t einheit, int32_t anzahl) {
     const Index& x = b.k->Idx(*b.g);
-    int32_t n = x.Gesamt();
     int32_t bewegt = 0;
     if (einheit == wdCharacter) {
-        int32_t ns = std::clamp(b.s + anzahl, 0, n);
-        bewegt = ns - b.s;
-        b.s = ns;
+        int32_t neu = std::clamp(kante + anzahl, 0, x.Gesamt());
+        bewegt = neu - kante;
+        kante = neu;
     } else if (einheit == wdWord) {
-        b.s = WortZiel(x, b.s, anzahl, bewegt);
+        kante = WortZiel(x, kante, anzahl, bewegt);
     } else {
         Fehler(flavo::fehler::UngueltigerAufruf, "Diese Einheit wird nicht unterstützt.");
     }
+    return bewegt;
+}
+
+int32_t MoveStart_(Bereich& b, int32_t einheit, int32_t anzahl) {
+    int32_t bewegt = KanteBewegen(b, b.s, einheit, anzahl);
     if (b.s > b.e) b.e = b.s;
     return bewegt;
 }
 
 int32_t MoveEnd_(Bereich& b, int32_t einheit, int32_t anzahl) {
-    const Index& x = b.k->Idx(*b.g);
-    int32_t n = x.Gesamt();
-    int32_t bewegt = 0;
-    if (einheit == wdCharacter) {
-        int32_t ne = std::clamp(b.e + anzahl, 0, n);
-        bewegt = ne - b.e;
-        b.e = ne;
-    } else if (einheit == wdWord) {
-        b.e = WortZiel(x, b.e, anzahl, bewegt);
-    } else {
-        Fehler(flavo::fehler::UngueltigerAufruf, "Diese Einheit wird nicht unterstützt.");
-    }
+    int32_t bewegt = KanteBewegen(b, b.e, einheit, anzahl);
     if (b.e < b.s) b.s = b.e;
     return bewegt;
 }
