@@ -206,12 +206,15 @@ void Gebührenformular::CommandEnde_Click() {
     Falle f{m_.Name, "CommandEnde_Click"};
     f(100, [&] { ui::Screen::MousePointer(ui::vbHourglass); });
     f(110, [&] { OkBeginn(f); });
+    // Only an OK that writes a new table adds the empty paragraph at the end; one that replaces
+    // the form's own table leaves the end as it is, so confirming again does not grow the document.
+    const bool ersetzt = wordTabelle_.has_value();
     word::Range platz = TabellenPlatz(f, 120);
     std::optional<word::Table> neu;
     bool weiter = true;
     f(200, [&] { weiter = TabelleSchreiben(f, platz, neu); });
     if (!weiter) return;
-    if (m_.AbsatzAmEnde) {
+    if (m_.AbsatzAmEnde && !ersetzt) {
         f(300, [&] {
             word::Range ende = Doc().Content();
             ende.Collapse(word::wdCollapseEnd);

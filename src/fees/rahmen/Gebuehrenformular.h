@@ -63,7 +63,7 @@ struct Formularmerkmale {
     std::vector<Zellformat> Formate;  // columns reformatted after an edit; other columns stay as typed
     bool NachTabEditMode = false;  // after Tab or Right has moved on: EditMode := 1
     bool NachTabSpalte1 = false;   // ... and Col := 1
-    bool AbsatzAmEnde = true;      // OK appends an empty paragraph at the end of the document
+    bool AbsatzAmEnde = true;      // OK with a new table appends an empty paragraph at the end of the document
     Anteilsart Anteil = Anteilsart::Keine;
 };
 

@@ -378,9 +378,9 @@ TEST_F(Rahmen, OkMitGefundenerTabelleSchreibtGenauAnIhrenPlatz) {
     EXPECT_EQ(tabellen[0].Range().Start(), start);
     EXPECT_EQ(Zelle(tabellen[0], 2, 1), "Flst.Nr. 1");
     // In the old one's place: no paragraph for the fee table at "wynStart" (the sum table's own
-    // placement adds one there), one empty paragraph at the end.
+    // placement adds one there), and none at the end, since no new table was written.
     EXPECT_EQ(vorher, "Oben\r[Flavo_HX_02_Test]Unten Platz\rSchluss\r");
-    EXPECT_EQ(Gliederung(doc), "Oben\r[Flavo_HX_02_Test]Unten \r[RE_Summe]\rPlatz\rSchluss\r\r");
+    EXPECT_EQ(Gliederung(doc), "Oben\r[Flavo_HX_02_Test]Unten \r[RE_Summe]\rPlatz\rSchluss\r");
 }
 
 TEST_F(Rahmen, AbbruchLässtDasDokumentUnverändert) {
