@@ -376,7 +376,7 @@ std::string WorkbookStrom(std::string_view datei, bool& alt) {
         // What the library finds amiss in a damaged file comes back as our refusal; its own
         // warnings would only clutter the host's error output.
         for (const char* bereich : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(bereich, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+            g_log_set_handler(bereich, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                               [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
     GObjekt eingabe(gsf_input_memory_new(reinterpret_cast<const guint8*>(datei.data()),
