@@ -46,6 +46,9 @@ public:
     virtual Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) = 0;
 };
 
+// Appends the code point as UTF-8.
+void Utf8Anhängen(std::string& s, uint32_t c);
+
 // "B2" for row 2, column 2 (both from 1).
 std::string ZellName(int32_t zeile, int32_t spalte);
 

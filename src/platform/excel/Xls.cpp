@@ -52,6 +52,9 @@ constexpr uint16_t Anfang = 0x0809;
 constexpr uint16_t Zahlenformat = 0x041E;
 // The start records of Excel 2, 3 and 4.
 constexpr uint16_t AnfangAlt2 = 0x0009, AnfangAlt3 = 0x0209, AnfangAlt4 = 0x0409;
+// Cell records of Excel 2 to 4 (integer, number, text, boolean, formulas), which a few writers
+// put into newer workbooks.
+constexpr uint16_t AlteZellen[] = {0x0002, 0x0003, 0x0004, 0x0005, 0x0206, 0x0406};
 }  // namespace satz
 
 uint16_t U16(std::string_view d, size_t o) {
@@ -104,44 +107,26 @@ private:
 
 // ---- text ----
 
-void Utf8(std::string& s, uint32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // UTF-16 code units as UTF-8; a lone surrogate becomes U+FFFD.
 class Utf16 {
 public:
     explicit Utf16(std::string& ziel) : z_(ziel) {}
     ~Utf16() {
-        if (hoch_) Utf8(z_, 0xFFFD);
+        if (hoch_) Utf8Anhängen(z_, 0xFFFD);
     }
     void operator()(uint16_t e) {
         if (hoch_) {
             if (e >= 0xDC00 && e < 0xE000) {
-                Utf8(z_, 0x10000 + ((static_cast<uint32_t>(hoch_) - 0xD800) << 10) + (e - 0xDC00u));
+                Utf8Anhängen(z_, 0x10000 + ((static_cast<uint32_t>(hoch_) - 0xD800) << 10) + (e - 0xDC00u));
                 hoch_ = 0;
                 return;
             }
-            Utf8(z_, 0xFFFD);
+            Utf8Anhängen(z_, 0xFFFD);
             hoch_ = 0;
         }
         if (e >= 0xD800 && e < 0xDC00) hoch_ = e;
-        else if (e >= 0xDC00 && e < 0xE000) Utf8(z_, 0xFFFD);
-        else Utf8(z_, e);
+        else if (e >= 0xDC00 && e < 0xE000) Utf8Anhängen(z_, 0xFFFD);
+        else Utf8Anhängen(z_, e);
     }
     Utf16(const Utf16&) = delete;
     Utf16& operator=(const Utf16&) = delete;
@@ -216,7 +201,7 @@ private:
                 z.assign(t, n);
                 g_free(t);
             } else {
-                Utf8(z, 0xFFFD);
+                Utf8Anhängen(z, 0xFFFD);
             }
         }
     }
@@ -345,7 +330,86 @@ bool UnicodeText(Stücke& s, bool kurzeLänge, std::string& aus) {
     return s.Überspringen(4ull * läufe) && s.Überspringen(phonetik);
 }
 
+// A text of Excel 5/95 as stored, its length in the one or two bytes at `o`; false when the
+// record ends first.
+bool AchtBitText(std::string_view d, size_t o, bool zweiBytes, std::string& roh) {
+    size_t kopf = zweiBytes ? 2 : 1;
+    if (d.size() < o + kopf) return false;
+    size_t n = zweiBytes ? U16(d, o) : static_cast<unsigned char>(d[o]);
+    if (d.size() - o - kopf < n) return false;
+    roh.assign(d.substr(o + kopf, n));
+    return true;
+}
+
 // ---- the compound file ----
+
+// libgsf reads the directory of a compound file recursively, entry by entry along the sibling
+// and child links, sorts each storage's entries by inserting them one at a time, and keeps no
+// hold on an entry that stands beside the root. Before it sees a file, the directory is walked
+// here without recursion: more entries than MaxEinträge, an entry beside the root, or an entry
+// reached twice refuses the file.
+constexpr size_t MaxEinträge = 4096;
+constexpr uint32_t KetteEnde = 0xFFFFFFFEu, KeinEintrag = 0xFFFFFFFFu;
+
+void VerzeichnisPrüfen(std::string_view d) {
+    auto kaputt = [] { Beschädigt("Der Kopf oder das Verzeichnis der Verbunddatei ist beschädigt."); };
+    if (d.size() < 512) kaputt();
+    uint16_t shift = U16(d, 0x1E);
+    if (shift != 9 && shift != 12) kaputt();
+    const size_t sektor = size_t{1} << shift;
+    const size_t sektoren = d.size() / sektor;  // an upper bound for every count and index
+    auto versatz = [&](uint32_t s) {
+        size_t o = (static_cast<size_t>(s) + 1) * sektor;
+        if (s >= sektoren || o + sektor > d.size()) kaputt();
+        return o;
+    };
+    // The sectors of the allocation table: 109 in the header, the rest in a chain of their own.
+    uint32_t fatSektoren = U32(d, 0x2C);
+    if (fatSektoren > sektoren) kaputt();
+    std::vector<uint32_t> fat;
+    for (size_t i = 0; i < 109 && fat.size() < fatSektoren; ++i) fat.push_back(U32(d, 0x4C + 4 * i));
+    uint32_t weiter = U32(d, 0x44);
+    for (size_t schritte = 0; fat.size() < fatSektoren && weiter != KetteEnde && weiter != KeinEintrag; ++schritte) {
+        if (schritte > sektoren) kaputt();
+        size_t o = versatz(weiter);
+        for (size_t i = 0; i + 1 < sektor / 4 && fat.size() < fatSektoren; ++i) fat.push_back(U32(d, o + 4 * i));
+        weiter = U32(d, o + sektor - 4);
+    }
+    auto nächster = [&](uint32_t s) {
+        size_t proSektor = sektor / 4;
+        if (s / proSektor >= fat.size()) kaputt();
+        return U32(d, versatz(fat[s / proSektor]) + 4 * (s % proSektor));
+    };
+    // The directory's sectors.
+    std::vector<uint32_t> kette;
+    const size_t proSektor = sektor / 128;
+    for (uint32_t s = U32(d, 0x30); s != KetteEnde; s = nächster(s)) {
+        if (kette.size() * proSektor >= MaxEinträge) kaputt();
+        versatz(s);
+        kette.push_back(s);
+    }
+    const size_t einträge = kette.size() * proSektor;
+    if (einträge == 0) kaputt();
+    auto eintrag = [&](uint32_t e) { return versatz(kette[e / proSektor]) + 128 * (e % proSektor); };
+    // The root has no siblings; every other entry is reached once.
+    if (U32(d, eintrag(0) + 0x44) != KeinEintrag || U32(d, eintrag(0) + 0x48) != KeinEintrag) kaputt();
+    std::vector<bool> gesehen(einträge, false);
+    gesehen[0] = true;
+    std::vector<uint32_t> offen{U32(d, eintrag(0) + 0x4C)};
+    while (!offen.empty()) {
+        uint32_t e = offen.back();
+        offen.pop_back();
+        if (e >= einträge) continue;  // libgsf passes over such links
+        size_t o = eintrag(e);
+        uint8_t typ = static_cast<uint8_t>(d[o + 0x42]);
+        if (typ != 1 && typ != 2 && typ != 5) continue;
+        if (gesehen[e]) kaputt();
+        gesehen[e] = true;
+        for (size_t feld : {size_t{0x44}, size_t{0x48}})
+            if (U32(d, o + feld) != e) offen.push_back(U32(d, o + feld));
+        if (typ != 2) offen.push_back(U32(d, o + 0x4C));
+    }
+}
 
 struct GObjekt {
     explicit GObjekt(gpointer p = nullptr) : p_(p) {}
@@ -379,6 +443,7 @@ std::string WorkbookStrom(std::string_view datei, bool& alt) {
             g_log_set_handler(bereich, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                               [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
+    VerzeichnisPrüfen(datei);
     GObjekt eingabe(gsf_input_memory_new(reinterpret_cast<const guint8*>(datei.data()),
                                          static_cast<gsf_off_t>(datei.size()), FALSE));
     if (!eingabe.p_) Beschädigt("Die Datei ist nicht lesbar.");
@@ -515,14 +580,7 @@ private:
                     b.versatz = U32(d, 0);
                     b.art = static_cast<uint8_t>(d[5]);
                     Stücke name({d.substr(6)});
-                    bool gut;
-                    if (biff5_) {
-                        uint8_t n = static_cast<uint8_t>(d[6]);
-                        gut = d.size() >= 7u + n;
-                        if (gut) b.rohName.assign(d.substr(7, n));
-                    } else {
-                        gut = UnicodeText(name, true, b.rohName);
-                    }
+                    bool gut = biff5_ ? AchtBitText(d, 6, false, b.rohName) : UnicodeText(name, true, b.rohName);
                     if (!gut) Beschädigt("Ein Blattname der Arbeitsmappe ist beschädigt.");
                     blätter_.push_back(std::move(b));
                     break;
@@ -530,15 +588,8 @@ private:
                 case satz::Zahlenformat: {
                     if (d.size() < 3) break;
                     std::string text;
-                    bool gut;
-                    if (biff5_) {
-                        uint8_t n = static_cast<uint8_t>(d[2]);
-                        gut = d.size() >= 3u + n;
-                        if (gut) text.assign(d.substr(3, n));
-                    } else {
-                        Stücke s({d.substr(2)});
-                        gut = UnicodeText(s, false, text);
-                    }
+                    Stücke s({d.substr(2)});
+                    bool gut = biff5_ ? AchtBitText(d, 2, false, text) : UnicodeText(s, false, text);
                     if (gut) formate[U16(d, 0)] = std::move(text);
                     else m_->Melden("Ein Zahlenformat ist nicht lesbar; seine Zellen werden als Zahlen gelesen.");
                     break;
@@ -617,9 +668,7 @@ private:
             z.wert = std::move(t);
             zellen[Schlüssel(zeile, spalte)] = std::move(z);
         };
-        auto kurz = [&](uint32_t zeile, uint32_t spalte) {
-            melden(zeile, spalte, "Der Zelleintrag ist unvollständig; die Zelle wird leer gelesen.");
-        };
+        auto blattMelden = [&](const std::string& was) { m_->Melden("Blatt '" + name + "': " + was); };
         for (;;) {
             if (!sätze.Nächster(r)) Beschädigt("Das Blatt '" + name + "' ist unvollständig.");
             const std::string_view d = r.daten;
@@ -636,6 +685,10 @@ private:
                 melden(formelZelle >> 8, formelZelle & 0xFF, "Das Ergebnis der Formel fehlt; die Zelle wird leer gelesen.");
                 formelTextFolgt = false;
             }
+            if (std::find(std::begin(satz::AlteZellen), std::end(satz::AlteZellen), r.typ) != std::end(satz::AlteZellen)) {
+                blattMelden("Ein Zelleintrag im Format von Excel 2 bis 4 wird nicht gelesen.");
+                continue;
+            }
             if (!IstZelle(r.typ) && r.typ != satz::FormelText) continue;
             if (r.typ == satz::FormelText) {
                 if (!formelTextFolgt) continue;  // a text without its formula: nothing to place
@@ -643,8 +696,8 @@ private:
                 std::string t;
                 bool gut;
                 if (biff5_) {
-                    gut = d.size() >= 2 && d.size() >= 2u + U16(d, 0);
-                    if (gut) t = codeseite_.Text(d.substr(2, U16(d, 0)));
+                    gut = AchtBitText(d, 0, true, t);
+                    t = codeseite_.Text(t);
                 } else {
                     Stücke s(MitFortsetzungen(d, sätze));
                     gut = UnicodeText(s, false, t);
@@ -654,28 +707,30 @@ private:
                 continue;
             }
             if (d.size() < 4) {
-                m_->Melden("Blatt '" + name + "': Ein Zelleintrag ist unvollständig.");
+                blattMelden("Ein Zelleintrag ist unvollständig.");
                 continue;
             }
             uint32_t zeile = U16(d, 0), spalte = U16(d, 2);
-            if (spalte > 0xFF && r.typ != satz::MehrereRk && r.typ != satz::MehrereLeer) {
-                m_->Melden("Blatt '" + name + "': Ein Zelleintrag liegt außerhalb des Blatts (Zeile " +
-                           std::to_string(zeile + 1) + ", Spalte " + std::to_string(spalte + 1) + ").");
+            if (spalte > 0xFF) {
+                blattMelden("Ein Zelleintrag liegt außerhalb des Blatts (Zeile " + std::to_string(zeile + 1) +
+                            ", Spalte " + std::to_string(spalte + 1) + ").");
+                continue;
+            }
+            if (d.size() < MindestLänge(r.typ)) {
+                melden(zeile, spalte, "Der Zelleintrag ist unvollständig; die Zelle wird leer gelesen.");
                 continue;
             }
             switch (r.typ) {
                 case satz::Zahl:
-                    if (d.size() < 14) kurz(zeile, spalte);
-                    else zahl(zeile, spalte, U16(d, 4), F64(d, 6));
+                    zahl(zeile, spalte, U16(d, 4), F64(d, 6));
                     break;
                 case satz::Rk:
-                    if (d.size() < 10) kurz(zeile, spalte);
-                    else zahl(zeile, spalte, U16(d, 4), RkWert(U32(d, 6)));
+                    zahl(zeile, spalte, U16(d, 4), RkWert(U32(d, 6)));
                     break;
                 case satz::MehrereRk: {
                     // Column of the first cell, six bytes per cell, column of the last cell.
-                    if (d.size() < 12 || (d.size() - 6) % 6 != 0) {
-                        kurz(zeile, spalte);
+                    if ((d.size() - 6) % 6 != 0) {
+                        melden(zeile, spalte, "Der Zelleintrag ist unvollständig; die Zellen werden leer gelesen.");
                         break;
                     }
                     size_t anzahl = (d.size() - 6) / 6;
@@ -690,10 +745,6 @@ private:
                     break;
                 }
                 case satz::TextVerweis: {
-                    if (d.size() < 10) {
-                        kurz(zeile, spalte);
-                        break;
-                    }
                     uint32_t i = U32(d, 6);
                     if (i >= sst_.size()) melden(zeile, spalte, "Der Text fehlt in den gemeinsamen Zeichenfolgen.");
                     else text(zeile, spalte, sst_[i]);
@@ -704,11 +755,11 @@ private:
                     std::string t;
                     bool gut;
                     if (biff5_) {
-                        gut = d.size() >= 8 && d.size() >= 8u + U16(d, 6);
-                        if (gut) t = codeseite_.Text(d.substr(8, U16(d, 6)));
+                        gut = AchtBitText(d, 6, true, t);
+                        t = codeseite_.Text(t);
                     } else {
                         // The formatted runs after the text are no part of the value.
-                        Stücke s({d.size() >= 6 ? d.substr(6) : std::string_view()});
+                        Stücke s({d.substr(6)});
                         uint16_t anzahl = 0;
                         uint8_t flags = 0;
                         gut = s.U16(anzahl) && s.U8(flags) && s.Zeichen(anzahl, flags & 1, t);
@@ -718,10 +769,6 @@ private:
                     break;
                 }
                 case satz::WahrOderFehler: {
-                    if (d.size() < 8) {
-                        kurz(zeile, spalte);
-                        break;
-                    }
                     Zelle z;
                     if (d[7] != 0) z.fehlerwert = true;
                     else z.wert = d[6] != 0;
@@ -732,17 +779,10 @@ private:
                     zellen.erase(Schlüssel(zeile, spalte));
                     break;
                 case satz::MehrereLeer:
-                    if (d.size() >= 6) {
-                        size_t anzahl = (d.size() - 6) / 2;
-                        for (size_t k = 0; k < anzahl && spalte + k <= 0xFF; ++k)
-                            zellen.erase(Schlüssel(zeile, spalte + static_cast<uint32_t>(k)));
-                    }
+                    for (size_t k = 0; k < (d.size() - 6) / 2 && spalte + k <= 0xFF; ++k)
+                        zellen.erase(Schlüssel(zeile, spalte + static_cast<uint32_t>(k)));
                     break;
                 case satz::Formel: {
-                    if (d.size() < 14) {
-                        kurz(zeile, spalte);
-                        break;
-                    }
                     uint16_t xf = U16(d, 4);
                     if (static_cast<unsigned char>(d[12]) != 0xFF || static_cast<unsigned char>(d[13]) != 0xFF) {
                         zahl(zeile, spalte, xf, F64(d, 6));
@@ -772,6 +812,18 @@ private:
         if (formelTextFolgt)
             melden(formelZelle >> 8, formelZelle & 0xFF, "Das Ergebnis der Formel fehlt; die Zelle wird leer gelesen.");
         return sätze.Stelle() - b.versatz;
+    }
+
+    // The bytes a cell record needs for its value: row, column, format and what follows.
+    static size_t MindestLänge(uint16_t typ) {
+        switch (typ) {
+            case satz::Zahl: case satz::Formel: return 14;
+            case satz::MehrereRk: return 12;
+            case satz::Rk: case satz::TextVerweis: return 10;
+            case satz::WahrOderFehler: case satz::Text: case satz::FormatText: return 8;
+            case satz::MehrereLeer: return 6;
+            default: return 4;
+        }
     }
 
     static bool IstZelle(uint16_t typ) {

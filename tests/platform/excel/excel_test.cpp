@@ -368,6 +368,7 @@ TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
         {"Satz länger als der Strom", a1, a1.substr(0, 2) + "\xff\xff" + a1.substr(4), "unvollständig", nullptr},
         {"Zeichenfolge fehlt", a1, a1.substr(0, 10) + "\xff\xff\xff\x00"s, nullptr,
          "Excel.Workbooks.Open: Datei '*': Blatt 'Sheet1', Zelle A1: "},
+        {"Zelleintrag von Excel 2", a1, "\x04"s + a1.substr(1), nullptr, "im Format von Excel 2 bis 4"},
         {"Zelleintrag zu kurz", a1, "\xfd\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s, nullptr,
          "Ein Zelleintrag ist unvollständig"},
     };
@@ -396,6 +397,34 @@ TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
         EXPECT_EQ(blatt1->Cells(1, 1).Value(), Variant());
         EXPECT_EQ(blatt1->Cells(1, 3).Value(), Variant("Not Merged"));
         EXPECT_EQ(blatt1->Cells(2, 2).Value(), Variant("Chunk Merged"));
+    }
+}
+
+TEST_F(ExcelTest, VerbunddateiMitVerdrehtemVerzeichnisWirdAbgewiesen) {
+    // A directory entry's links (left, right sibling) set to point where no entry may: the
+    // second entry beside the root, and the root beside the workbook stream.
+    const std::string xls = test::DateiLesen(test::Fixtures() / "foreign-workbooks" / "merge_cells.xls");
+    auto utf16 = [](const std::string& name) {
+        std::string r;
+        for (char c : name) r += {c, '\0'};
+        return r;
+    };
+    struct Fall {
+        const char* eintrag;
+        size_t feld;  // 0x44 left, 0x48 right
+        char ziel;    // the entry linked to
+    };
+    for (const auto& f : {Fall{"Root Entry", 0x48, 1}, Fall{"Workbook", 0x44, 0}}) {
+        SCOPED_TRACE(f.eintrag);
+        std::string inhalt = xls;
+        size_t o = inhalt.find(utf16(f.eintrag));
+        ASSERT_NE(o, std::string::npos);
+        inhalt.replace(o + f.feld, 4, std::string{f.ziel, '\0', '\0', '\0'});
+        auto p = test::Scratch() / "verzeichnis.xls";
+        test::DateiSchreiben(p, inhalt);
+        std::string text;
+        EXPECT_EQ(FehlerVon([&] { Öffnen(p); }, &text), 1004);
+        EXPECT_NE(text.find("Verzeichnis der Verbunddatei"), std::string::npos) << text;
     }
 }
 
