@@ -82,7 +82,8 @@ void Utf8Anhängen(std::string& s, uint32_t c) {
 
 std::string ZellName(int32_t zeile, int32_t spalte) {
     std::string buchstaben;
-    for (int32_t s = spalte; s > 0; s = (s - 1) / 26) buchstaben.insert(buchstaben.begin(), static_cast<char>('A' + (s - 1) % 26));
+    for (int32_t s = spalte; s > 0; s = (s - 1) / 26)
+        buchstaben.insert(buchstaben.begin(), static_cast<char>('A' + (s - 1) % 26));
     return buchstaben + std::to_string(zeile);
 }
 

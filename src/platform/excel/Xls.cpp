@@ -440,8 +440,9 @@ std::string WorkbookStrom(std::string_view datei, bool& alt) {
         // What the library finds amiss in a damaged file comes back as our refusal; its own
         // warnings would only clutter the host's error output.
         for (const char* bereich : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(bereich, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
-                              [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+            g_log_set_handler(
+                bereich, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
     VerzeichnisPrüfen(datei);
     GObjekt eingabe(gsf_input_memory_new(reinterpret_cast<const guint8*>(datei.data()),
@@ -659,6 +660,7 @@ private:
         Satz r;
         if (b.versatz >= s_.size() || !sätze.Nächster(r) || r.typ != satz::Anfang)
             Beschädigt("Das Blatt '" + name + "' ist nicht zu finden.");
+        static const char* const ErgebnisFehlt = "Das Ergebnis der Formel fehlt; die Zelle wird leer gelesen.";
         int tiefe = 1;  // a chart inside the sheet brings start and end records of its own
         bool formelTextFolgt = false;
         uint32_t formelZelle = 0;
@@ -695,10 +697,11 @@ private:
             }
             if (tiefe > 1) continue;
             if (formelTextFolgt && r.typ != satz::FormelText && IstZelle(r.typ)) {
-                melden(formelZelle >> 8, formelZelle & 0xFF, "Das Ergebnis der Formel fehlt; die Zelle wird leer gelesen.");
+                melden(formelZelle >> 8, formelZelle & 0xFF, ErgebnisFehlt);
                 formelTextFolgt = false;
             }
-            if (std::find(std::begin(satz::AlteZellen), std::end(satz::AlteZellen), r.typ) != std::end(satz::AlteZellen)) {
+            const auto* alt = std::find(std::begin(satz::AlteZellen), std::end(satz::AlteZellen), r.typ);
+            if (alt != std::end(satz::AlteZellen)) {
                 blattMelden("Ein Zelleintrag im Format von Excel 2 bis 4 wird nicht gelesen.");
                 continue;
             }
@@ -794,7 +797,8 @@ private:
                         case 2: z.fehlerwert = true; break;
                         case 3: z.wert = std::string(); break;
                         default:
-                            melden(zeile, spalte, "Das Ergebnis der Formel ist unbekannter Art; die Zelle wird leer gelesen.");
+                            melden(zeile, spalte,
+                                   "Das Ergebnis der Formel ist unbekannter Art; die Zelle wird leer gelesen.");
                             continue;
                     }
                     zellen[Schlüssel(zeile, spalte)] = std::move(z);
@@ -804,8 +808,7 @@ private:
                     break;
             }
         }
-        if (formelTextFolgt)
-            melden(formelZelle >> 8, formelZelle & 0xFF, "Das Ergebnis der Formel fehlt; die Zelle wird leer gelesen.");
+        if (formelTextFolgt) melden(formelZelle >> 8, formelZelle & 0xFF, ErgebnisFehlt);
         return sätze.Stelle() - b.versatz;
     }
 
