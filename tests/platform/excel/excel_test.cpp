@@ -145,6 +145,33 @@ TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
     }
 }
 
+TEST_F(ExcelTest, FremdeXlsNennenIhreBlätter) {
+    // Every worksheet by the name LibreOffice gives it, in tab order, and no other sheet.
+    struct Fall {
+        const char* datei;
+        std::vector<std::string> blätter;
+    };
+    std::vector<std::string> elf;
+    for (int i = 1; i <= 11; ++i) elf.push_back("Sheet" + std::to_string(i));
+    for (const auto& f : std::vector<Fall>{
+             {"misc_biff5_parsing.xls", elf},
+             {"ptgexp-truncated-operand.xls", {"Tab 1"}},
+             {"formula_test_sjmachin.xls", {"Sheet1", "Sheet2", "Sheet3"}},
+             {"gh548_incorrect_sst_unique_count.xls",
+              {"System Level Data", "System Mapping", "Provider Level Data", "Non-Booked Data",
+               "Booked Appointments Data", "Acute Trust Footprint Data", "Acute Trust Mapping"}}}) {
+        SCOPED_TRACE(f.datei);
+        auto mappe = Öffnen(test::Fixtures() / "foreign-workbooks" / f.datei);
+        EXPECT_EQ(mappe->SheetCount(), static_cast<int32_t>(f.blätter.size()));
+        for (size_t i = 0; i < f.blätter.size(); ++i) {
+            const std::string& name = f.blätter[i];
+            EXPECT_EQ(FehlerVon([&] { EXPECT_EQ(mappe->Worksheets(name)->Index(), static_cast<int32_t>(i + 1)); }), 0)
+                << name;
+        }
+        mappe->Close();
+    }
+}
+
 TEST_F(ExcelTest, WorksheetsNenntNurArbeitsblätter) {
     for (const char* datei : {"any_sheets.xlsx", "any_sheets.xls"}) {
         SCOPED_TRACE(datei);
