@@ -8,6 +8,7 @@
 #include "fees/kat1/frmKat1.h"
 #include "platform/excel/Excel.h"
 #include "platform/ui/Dialoge.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/System.h"
 #include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
@@ -45,18 +46,18 @@ void Meldung(const std::string& text) { MsgBox(text, 0, "", "", 0, 0, "", -2, 0,
 
 // While the import lets window messages run, the form takes no input and refuses to close, so
 // no command can close or rebuild it, or start a second import, in the middle of one. The grid
-// is not repainted until the import ends: painting a grid that grows by a line per row costs
-// more the longer it gets, which would make a long import slow beyond measure.
+// fills as one batch and is not repainted until the import ends: laying out and painting a grid
+// that grows by a line per row costs more the longer it gets, which would make a long import
+// slow beyond measure.
 class Importsperre : public QObject {
 public:
-    Importsperre(QWidget& form, QWidget& gitter)
-        : form_(&form), gitter_(&gitter), warAktiv_(form.isEnabled()), zeichnete_(gitter.updatesEnabled()) {
+    Importsperre(QWidget& form, ui::Grid& gitter) : form_(&form), gitter_(&gitter), warAktiv_(form.isEnabled()) {
         form.installEventFilter(this);
         form.setEnabled(false);
-        gitter.setUpdatesEnabled(false);
+        gitter.StapelBeginnen();
     }
     ~Importsperre() override {
-        if (gitter_) gitter_->setUpdatesEnabled(zeichnete_);
+        if (gitter_) gitter_->StapelBeenden();
         if (!form_) return;
         form_->removeEventFilter(this);
         form_->setEnabled(warAktiv_);
@@ -75,9 +76,8 @@ protected:
 
 private:
     QPointer<QWidget> form_;
-    QPointer<QWidget> gitter_;
+    QPointer<ui::Grid> gitter_;
     bool warAktiv_;
-    bool zeichnete_;
 };
 
 }  // namespace
