@@ -28,6 +28,18 @@ ui::CommonDialog& CommonDialogEinstellungen() {
     return dialog;
 }
 
+// Shows the dialog; false when the user cancelled it. Its CancelError makes a cancel raise
+// cdlCancel, told apart here; any other failure goes on to the caller's trap.
+bool DateiGewählt(ui::CommonDialog& dialog) {
+    try {
+        dialog.ShowOpen();
+        return true;
+    } catch (const Laufzeitfehler& e) {
+        if (e.Nummer() != ui::cdlCancel) throw;
+        return false;
+    }
+}
+
 // The workbook of the running import: set while the import runs, closed and cleared at its end.
 ComPtr<excel::Workbook>& ExcelMappe() {
     static ComPtr<excel::Workbook> mappe;
@@ -88,10 +100,15 @@ void frmKat1::cmdImport_Click() {
 
     // Opening the workbook and its sheet: a failure is told to the user, never logged.
     Falle still{Merkmale().Name, "cmdImport_Click", Falle::Art::Still};
-    still(100, [&] { dialog.Filter = "Excel Daten (*.xls)|*.xls|Alle Dateien (*.*)|*.*"; });
+    still(100, [&] { dialog.Filter = "Excel Daten (*.xls;*.xlsx)|*.xls;*.xlsx|Alle Dateien (*.*)|*.*"; });
     still(110, [&] { dialog.DialogTitle = "Datei mit ALB Daten auswählen"; });
     still(120, [&] { dialog.InitDir = KomponentenOrdner().string(); });
-    still(130, [&] { dialog.ShowOpen(); });
+    still(125, [&] { dialog.CancelError = true; });
+    bool gewählt = true;
+    still(130, [&] { gewählt = DateiGewählt(dialog); });
+    // A cancel ends the import: the dialog still holds the last file's name, and importing that
+    // again would add lines the user did not ask for.
+    if (!gewählt) return;
     still(140, [&] { ExcelMappe() = excel->Workbooks().Open(dialog.FileName); });
     if (still.Fehler() > 0) {
         Meldung("File '" + dialog.FileName + "' konnte nicht geöffnet werden");
