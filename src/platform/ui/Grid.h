@@ -24,8 +24,8 @@
 //   by code only note the current cell, the view neither lays itself out nor paints, and the end
 //   of the outermost batch hands the current cell, the layout and the picture to the view in one
 //   step. Without it each added row would make the view lay out and measure all its rows again.
-//   A batch is for code: the grid takes no input meanwhile (a user's move would start from the
-//   cell current when the batch began).
+//   A batch is for code that fills the grid while it takes no input (the import disables its
+//   form): a user's move during a batch would start from the cell current when it began.
 //
 // Failures raise Laufzeitfehler 9 for a row or column outside the grid, 380 for an invalid value.
 #include <QPointer>
