@@ -637,6 +637,19 @@ private:
         }
     }
 
+    // A cell's or a formula's text: 8-bit in the workbook's code page (5/95), or a text of
+    // 97-2003, perhaps going on in CONTINUE records.
+    bool ZellText(std::vector<std::string_view> teile, std::string& t) {
+        if (biff5_) {
+            std::string roh;
+            if (!AchtBitText(teile[0], 0, true, roh)) return false;
+            t = codeseite_.Text(roh);
+            return true;
+        }
+        Stücke s(std::move(teile));
+        return UnicodeText(s, false, t);
+    }
+
     bool IstDatum(uint16_t xf) const { return xf < xfDatum_.size() && xfDatum_[xf]; }
 
     // One sheet's cells; returns how many bytes of the stream its records took.
@@ -694,15 +707,7 @@ private:
                 if (!formelTextFolgt) continue;  // a text without its formula: nothing to place
                 formelTextFolgt = false;
                 std::string t;
-                bool gut;
-                if (biff5_) {
-                    gut = AchtBitText(d, 0, true, t);
-                    t = codeseite_.Text(t);
-                } else {
-                    Stücke s(MitFortsetzungen(d, sätze));
-                    gut = UnicodeText(s, false, t);
-                }
-                if (gut) text(formelZelle >> 8, formelZelle & 0xFF, std::move(t));
+                if (ZellText(MitFortsetzungen(d, sätze), t)) text(formelZelle >> 8, formelZelle & 0xFF, std::move(t));
                 else melden(formelZelle >> 8, formelZelle & 0xFF, "Das Ergebnis der Formel ist nicht lesbar.");
                 continue;
             }
@@ -752,19 +757,9 @@ private:
                 }
                 case satz::Text:
                 case satz::FormatText: {
+                    // The formatted runs after the text are no part of the value.
                     std::string t;
-                    bool gut;
-                    if (biff5_) {
-                        gut = AchtBitText(d, 6, true, t);
-                        t = codeseite_.Text(t);
-                    } else {
-                        // The formatted runs after the text are no part of the value.
-                        Stücke s({d.substr(6)});
-                        uint16_t anzahl = 0;
-                        uint8_t flags = 0;
-                        gut = s.U16(anzahl) && s.U8(flags) && s.Zeichen(anzahl, flags & 1, t);
-                    }
-                    if (gut) text(zeile, spalte, std::move(t));
+                    if (ZellText({d.substr(6)}, t)) text(zeile, spalte, std::move(t));
                     else melden(zeile, spalte, "Der Text ist nicht lesbar; die Zelle wird leer gelesen.");
                     break;
                 }

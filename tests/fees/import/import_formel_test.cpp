@@ -3,21 +3,16 @@
 // saved as .xls by LibreOffice, which computes and stores their results.
 #include <gtest/gtest.h>
 
-#include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
+#include <array>
 #include <cstdlib>
-#include <memory>
 
 #include "../../platform/excel/Mappenschreiber.h"
-#include "component/sitzung/SitzungsDaten.h"
+#include "Formulartest.h"
 #include "fees/kat1/frmKat1.h"
-#include "platform/excel/Excel.h"
 #include "platform/ui/Dialoge.h"
 #include "platform/ui/System.h"
-#include "platform/word/Word.h"
-#include "shared/Fehlerprotokoll.h"
-#include "testsupport.h"
 
 using namespace flavo;
 using fees::frmKat1;
@@ -31,73 +26,43 @@ struct Ergebnis {
     std::vector<double> gebühren;
 };
 
-class ImportFormel : public ::testing::Test {
+class ImportFormel : public test::Formulartest<frmKat1, std::array<std::string, 5>> {
 protected:
     void SetUp() override {
-        ui::AnwendungSicherstellen();
-        test::Deutsch();
-        ordner_ = test::Scratch();
-        FehlerprotokollEinrichten();
-        SetzeProtokollOrdner(ordner_);
-        auto& w = Sitzung().Werte;
-        w.Flurstücksnummer = "12/3";
-        w.Fläche = 500;
-        w.Bodenwert = 5;
-        Sitzung().Vorgaben.Zahlungsziel = false;
-        mdi_ = std::make_unique<QMdiArea>();
-        mdi_->resize(1000, 700);
-        mdi_->show();
-        Sitzung().hWndMDI = ui::FensterHandle(mdi_.get());
-        auto doc = word::Document::Neu();
-        doc->Content().InsertAfter("Rechnung");
-        doc->SaveAs(ordner_ / "Auftrag.docx");
-        Sitzung().Doc = doc;
-        Sitzung().WordApp = doc->Application();
+        Formulartest::SetUp();
+        NeuesDokument();
         ui::SetzeMeldungsBeobachter([this](QMessageBox& box) {
             meldungen_.push_back(box.text().toStdString());
             box.button(QMessageBox::Ok)->click();
         });
     }
     void TearDown() override {
-        ui::SetzeMeldungsBeobachter({});
         ui::CommonDialog::SetzeAntwort({});
-        Sitzung().Doc.reset();
-        Sitzung().WordApp.reset();
-        mdi_.reset();
-        SetzeProtokollOrdner({});
+        Formulartest::TearDown();
     }
 
-    // The grid of a fresh form after importing `datei`.
+    // The grid of a freshly opened form after importing `datei`.
     Ergebnis Importieren(const std::filesystem::path& datei) {
-        auto form = std::make_unique<frmKat1>();
-        form->Show();
+        frmKat1& form = Öffnen();
         ui::CommonDialog::SetzeAntwort([datei](ui::CommonDialog& d) {
             d.FileName = datei.string();
             return true;
         });
-        form->cmdImport.click();
+        form.cmdImport.click();
         Ergebnis e;
-        for (int32_t r = 1; r <= form->Gitter.Rows(); ++r) {
-            std::vector<std::string> z;
-            for (int32_t c = 1; c <= 5; ++c) z.push_back(form->Gitter.CellText(r, c));
-            e.zeilen.push_back(std::move(z));
+        for (int32_t r = 1; r <= form.Gitter.Rows(); ++r) {
+            auto z = Lesen(form, r);
+            e.zeilen.emplace_back(z.begin(), z.end());
         }
-        e.gebühren = form->Gebühren;
+        e.gebühren = form.Gebühren;
         return e;
     }
 
-    std::string Log() const {
-        auto p = ordner_ / "Brex.log";
-        return std::filesystem::exists(p) ? test::DateiLesen(p) : std::string();
-    }
-
-    std::filesystem::path ordner_;
-    std::unique_ptr<QMdiArea> mdi_;
     std::vector<std::string> meldungen_;
 };
 
 TEST_F(ImportFormel, FormelnGebenIhreErgebnisseUndDerenGebühren) {
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    if (!test::LibreOfficeVorhanden()) GTEST_SKIP() << "no LibreOffice";
     // Areas as a product, a sum of part areas (in columns F and G) and a product again; parcels
     // as a text formula and a number formula. No results are stored in the .xlsx, so LibreOffice
     // computes them when it saves the .xls.
