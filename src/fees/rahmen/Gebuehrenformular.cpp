@@ -237,7 +237,7 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
         });
     };
     auto betragEinfügen = [&](const std::string& betrag) {
-        WordApp().Selection().InsertAfter(vbZeile + "Betrag :  € " + betrag + " Ihr Anteil ");
+        WordApp().Selection().InsertAfter(vbZeile + "Betrag :  € " + betrag + Anteilstext);
     };
     auto schluss = [&](const std::string& rest) {
         f(zeile + 4, [&] { WordApp().Selection().InsertAfter(s + rest); });

@@ -67,6 +67,9 @@ struct Formularmerkmale {
     Anteilsart Anteil = Anteilsart::Keine;
 };
 
+// What stands before the share in a share line ("Betrag :  €   460,17 Ihr Anteil  333/1000").
+inline const std::string Anteilstext = " Ihr Anteil ";
+
 // The share rule: a share is a whole number of thousandths of the fee; 333 and 666 stand for
 // exact thirds. Any other share a gives fee / 1000 * a (divided first).
 double Anteilsregel(double gebühr, int16_t anteil);
