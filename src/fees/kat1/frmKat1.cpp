@@ -384,7 +384,7 @@ void frmKat1::OkBeginn(Falle& f) {
     f(111, [&] { p0 = CInt(Variant(Val(MaskEdBoxErmäßigung.Text()))); });
     // Ending the pending edit recomputes its line, which resets the box to the percent of the
     // number of lines; a percent the user typed survives that only when the lines give none.
-    f(112, [&] { Gitter.EndEdit(); });
+    f(112, [&] { EingabeAbschließen(); });
     if (f.Wenn(113, [&] { return Val(MaskEdBoxErmäßigung.Text()) == 0; })) {
         f(114, [&] { MaskEdBoxErmäßigung.Text(WertFormatieren(ZahlText(static_cast<double>(p0)), 2, 0)); });
         Ermäßigung = p0;

@@ -135,7 +135,11 @@ protected:
     virtual void ZeileGelöscht(int32_t zeile) { (void)zeile; }
     // After the selected lines were deleted.
     virtual void NachLöschen() {}
-    // OK step 2. Default: the grid's pending edit is ended (EndEdit).
+    // Before OK, insert and delete act, whatever way their button was pressed (mouse, access key,
+    // Return): what the user is still entering goes into the grid. Default: the grid's pending
+    // edit is committed (EndEdit), which recomputes its line.
+    virtual void EingabeAbschließen();
+    // OK step 2. Default: EingabeAbschließen.
     virtual void OkBeginn(Falle& f);
     // OK step 4: adds the table at `platz` (Tables.Add), fills and formats it, with the share
     // lines (AnteilszeileSchreiben). Returns false when the handler has ended here (the form

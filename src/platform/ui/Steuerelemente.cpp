@@ -367,6 +367,25 @@ void ComboBox::Style(int16_t stil) {
     }
 }
 
+bool ComboBox::TasteVorab(int16_t& KeyCode, int16_t& Shift) {
+    if (!KeyDown) return false;
+    Auslösen("KeyDown", [this, &KeyCode, &Shift] {
+        if (KeyDown) KeyDown(KeyCode, Shift);
+    });
+    return KeyCode == 0;
+}
+
+void ComboBox::TasteAnnehmen() {
+    setFocus(Qt::OtherFocusReason);
+    const QKeyEvent* k = LaufendeTaste();
+    if (!k) return;
+    const bool schreibt = !k->text().isEmpty() && k->text().at(0).isPrint() &&
+                          !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (schreibt && lineEdit()) lineEdit()->selectAll();
+    QKeyEvent kopie(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+    QApplication::sendEvent(this, &kopie);
+}
+
 void ComboBox::Clear() { clear(); }
 void ComboBox::AddItem(const std::string& text) { addItem(Q(text)); }
 int32_t ComboBox::ListCount() const { return count(); }

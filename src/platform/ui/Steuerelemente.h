@@ -174,6 +174,16 @@ public:
     void Text(const std::string& text);
     std::function<void()> Click;         // the user chose an item of the list
     std::function<void()> Change;        // the user edited the text
+    // Fires before the box handles a key pressed in it (not in its open list); a handler that
+    // sets KeyCode to 0 keeps the key from the box.
+    std::function<void(int16_t& KeyCode, int16_t& Shift)> KeyDown;
+    // From a KeyDown handler of another control: the box takes the focus and the key being
+    // handled, as if it had been pressed in the box (a drop-down over a grid cell takes the keys
+    // meant for it). Typing replaces the box's text.
+    void TasteAnnehmen();
+
+    // KeyDown with the given key; true when the handler swallowed it. Called by the key routing.
+    bool TasteVorab(int16_t& KeyCode, int16_t& Shift);
 };
 
 // A control array: optTabelle(0) .. optTabelle(4). Elements are made once with their index;
