@@ -95,6 +95,7 @@ void Gebührenformular::Form_Load() {
         f(230, [&] { ErsteZeile(f); });
     }
     f(240, [&] { GitterEinrichten(f); });
+    f(245, [&] { ui::SpaltenköpfeEinpassen(Gitter); });
     f(250, [&] { ui::Screen::MousePointer(ui::vbDefault); });
     f(260, [&] { ui::SetParent(hWnd(), Sitzung().hWndMDI); });
     f(270, [&] { ui::SetWindowLongA(hWnd(), ui::GWL_EXSTYLE, MdiKindMitRand); });
