@@ -110,15 +110,7 @@ protected:
     void SetUp() override {
         Formularumgebung::SetUp();
         test::FormularsitzungEinrichten(ordner_);
-        auto& w = Sitzung().Werte;
-        w.Flurstücksnummer = "12/3";
-        w.Fläche = 500;
-        w.Bodenwert = 120;
-        w.Baukosten = 250000;
-        w.Lage = "Wohnhaus";
-        w.Flurstücke = 3;
-        w.Grenzlänge = 250;
-        w.Achslänge = 100;
+        test::AuftragswerteSetzen();
         NeuesDokument();
     }
 

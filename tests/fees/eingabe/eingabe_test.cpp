@@ -79,16 +79,7 @@ protected:
     void FormFreigeben() override { form_.reset(); }
 
     void Anfang() {
-        auto& w = Sitzung().Werte;
-        w = Flurstückswerte{};
-        w.Flurstücksnummer = "12/3";
-        w.Fläche = 500;
-        w.Bodenwert = 120;
-        w.Baukosten = 250000;
-        w.Lage = "Wohnhaus";
-        w.Flurstücke = 3;
-        w.Grenzlänge = 250;
-        w.Achslänge = 100;
+        test::AuftragswerteSetzen();
         NeuesDokument();
         form_ = std::make_unique<F>();
         form_->Show();
@@ -168,7 +159,9 @@ protected:
                 if (weg == Weg::Code) {
                     soll = ist;
                     // Delete takes the edited line away; its values stay with the host.
-                    if (k != Knopf::Löschen) EXPECT_NE(soll.find(typisch), std::string::npos) << soll;
+                    if (k != Knopf::Löschen) {
+                        EXPECT_NE(soll.find(typisch), std::string::npos) << soll;
+                    }
                 } else {
                     EXPECT_EQ(ist, soll);
                 }
