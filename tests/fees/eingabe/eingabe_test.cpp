@@ -18,6 +18,7 @@
 #include "fees/kat3/frmKat3.h"
 #include "fees/kat4/frmKat4.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/System.h"
 #include "testsupport.h"
 
 using namespace flavo;
@@ -112,11 +113,9 @@ protected:
         switch (weg) {
             case Weg::Code: knopf.click(); break;
             case Weg::Zugriffstaste:
-                // What the access key does: the button's shortcut clicks it (animated) without
-                // moving the focus. (Offscreen, a key press sent to a widget does not reach the
-                // shortcut map.)
-                ASSERT_EQ(knopf.shortcut(), QKeySequence(Qt::ALT | taste));
-                knopf.animateClick();
+                // Alt + the letter, where the focus is; the button's shortcut clicks it (animated)
+                // without moving the focus.
+                QTest::keyClick(QApplication::focusWidget(), taste, Qt::AltModifier);
                 QTest::qWait(250);
                 break;
             case Weg::Maus: QTest::mouseClick(&knopf, Qt::LeftButton); break;
@@ -260,6 +259,52 @@ using Grenzfeststellung = Offen<fees::frmKat4>;
 TEST_F(Grenzfeststellung, NachTabInDerLetztenSpalteBereitZumTippen) {
     Anfang();
     NachTabBereit(*form_, 5);
+}
+
+}  // namespace
+
+namespace {
+
+using Zerlegung = Offen<fees::frmKat1>;
+
+// Entering the reduction box with the mouse selects the whole box, as Tab does, so what is typed
+// replaces the percent; a second click places the caret.
+TEST_F(Zerlegung, KlickInDieErmaessigungWaehltAlles) {
+    Anfang();
+    fees::frmKat1& f = *form_;
+    f.MaskEdBoxErmäßigung.Text("10");
+    f.Gitter.SetFocus();
+    QTest::mouseClick(&f.MaskEdBoxErmäßigung, Qt::LeftButton, {}, QPoint(2, f.MaskEdBoxErmäßigung.height() / 2));
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.MaskEdBoxErmäßigung));
+    EXPECT_EQ(f.MaskEdBoxErmäßigung.SelStart(), 0);
+    EXPECT_EQ(f.MaskEdBoxErmäßigung.SelLength(), 2);
+    QTest::keyClicks(&f.MaskEdBoxErmäßigung, "12");
+    EXPECT_EQ(f.MaskEdBoxErmäßigung.Text(), "12");
+    QTest::mouseClick(&f.MaskEdBoxErmäßigung, Qt::LeftButton, {}, QPoint(2, f.MaskEdBoxErmäßigung.height() / 2));
+    EXPECT_EQ(f.MaskEdBoxErmäßigung.SelLength(), 0);
+}
+
+// Return in the table-choice dialog confirms it, also when an option has the key.
+TEST(Tabellenwahl, EingabetasteBestaetigt) {
+    ui::AnwendungSicherstellen();
+    G_frmTabelle& dlg = G_frmTabelle::Instanz();
+    dlg.Load();
+    EXPECT_TRUE(dlg.cmdEnde.Default());
+    bool nurNotausgang = false;
+    ui::Form::SetzeModalBeobachter([&](ui::Form& f) {
+        auto& d = dynamic_cast<G_frmTabelle&>(f);
+        d.optTabelle(0).Enabled(true);
+        d.optTabelle(0).Value(true);
+        QTest::keyClick(&d.optTabelle(0), Qt::Key_Return);
+        if (d.Visible()) {
+            nurNotausgang = true;
+            d.Hide();
+        }
+    });
+    dlg.Show(ui::vbModal);
+    ui::Form::SetzeModalBeobachter({});
+    EXPECT_FALSE(nurNotausgang) << "Return did not close the dialog";
+    EXPECT_FALSE(dlg.Visible());
 }
 
 }  // namespace
