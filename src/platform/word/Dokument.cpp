@@ -116,6 +116,7 @@ void Kern::Laden(const std::filesystem::path& p) {
     if (std::string k = ZielNachTyp(hauptName, "/comments"); !k.empty()) {
         if (paket.Hat(k)) {
             kommentarTeil = Teil(k, true);
+            kommentarNachGueltig = false;
             if (std::strcmp(kommentarTeil->doc.document_element().name(), "w:comments") != 0)
                 kaputt("der Kommentarteil ist unlesbar");
         }
@@ -195,6 +196,7 @@ void Kern::KommentarTeilSicherstellen() {
     if (paket.Hat(name)) {
         // A comments part nobody refers to: take it over.
         kommentarTeil = Teil(name, true);
+        kommentarNachGueltig = false;
     } else {
         std::string kopf = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
         kopf += "<w:comments";
@@ -207,6 +209,7 @@ void Kern::KommentarTeilSicherstellen() {
         if (!haupt->doc.document_element().attribute("xmlns:w")) kopf += std::string(" xmlns:w=\"") + W_NS + "\"";
         kopf += "/>";
         kommentarTeil = TeilAnlegen(name, kopf);
+        kommentarNachGueltig = false;
     }
     kommentarTeil->geaendert = true;
     // Content type.
