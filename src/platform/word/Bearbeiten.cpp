@@ -400,18 +400,18 @@ int32_t Kern::Loeschen(Geschichte& g, int32_t a, int32_t b) {
     // Whole tables go as a whole.
     std::vector<TabSicht> tabellen;
     for (const auto& t : x.Tabellen(a, b)) {
-        if (t.start < a || t.end > b) continue;
+        if (t.Start() < a || t.End() > b) continue;
         bool innen = false;
-        for (const auto& o : tabellen) innen = innen || (t.start >= o.start && t.end <= o.end);
+        for (const auto& o : tabellen) innen = innen || (t.Start() >= o.Start() && t.End() <= o.End());
         if (innen) continue;
         tabellen.push_back(t);
-        for (int32_t i = t.start; i < t.end; ++i) W(i) = 1;
+        for (int32_t i = t.Start(); i < t.End(); ++i) W(i) = 1;
     }
     std::set<std::string> kommentareWeg;
     std::set<std::string> markenWeg;
     for (const auto& t : tabellen) {
         std::vector<std::string> k, m;
-        x.MarkenIn(t.start, t.end, k, m);
+        x.MarkenIn(t.Start(), t.End(), k, m);
         kommentareWeg.insert(k.begin(), k.end());
         markenWeg.insert(m.begin(), m.end());
     }
@@ -624,7 +624,7 @@ pugi::xml_node Kern::TabelleEinfuegen(Geschichte& g, int32_t p, int32_t zeilen, 
 void Kern::ZeileAnhaengen(const TabellenAnker& a) {
     const TabSicht t = TabelleVon(a);
     if (t.Zeilen() == 0) Fehler(fehler::ElementFehlt);
-    int32_t p = t.end;
+    int32_t p = t.End();
     pugi::xml_node letzte = t.Zeile(t.Zeilen() - 1).tr;
     auto neu = letzte.parent().insert_copy_after(letzte, letzte);
     // Paragraph and text ids must stay unique.
@@ -676,7 +676,7 @@ void Kern::ZeileAnhaengen(const TabellenAnker& a) {
 void Kern::TabelleLoeschen(const TabellenAnker& a) {
     const TabSicht t = TabelleVon(a);
     auto g = a.g;
-    int32_t s = t.start, e = t.end;
+    int32_t s = t.Start(), e = t.End();
     pugi::xml_node tbl = t.tbl;
     std::vector<std::string> k, m;
     Idx(*g).MarkenIn(s, e, k, m);

@@ -37,11 +37,12 @@ struct Bauer {
     Stueck& x;
     bool haupt;  // main story: marks, comments and shapes are indexed
     Kern& k;
+    std::vector<Einheit>& e;  // the units, moved into x when measured
 
-    int32_t pos() const { return x.Laenge(); }
+    int32_t pos() const { return static_cast<int32_t>(e.size()); }
 
     void Einheit_(Art a, char16_t z, int32_t off, pugi::xml_node kn, pugi::xml_node abs) {
-        x.e.push_back(Einheit{a, z, off, kn, abs});
+        e.push_back(Einheit{a, z, off, kn, abs});
     }
 
     void Stelle(Fundstelle::Art art, pugi::xml_node n, const char* name = "") {
@@ -340,6 +341,14 @@ int32_t Index::AbsatzStart(pugi::xml_node p) const {
     return -1;
 }
 
+int32_t TabSicht::Start() const { return erste ? x->Start(*erste) : basis + lokal->start; }
+
+int32_t TabSicht::End() const {
+    if (!erste) return basis + lokal->end;
+    const Stueck& letzte = *x->stuecke[static_cast<size_t>(erste->nr + anzahl - 1)];
+    return x->Start(letzte) + letzte.Laenge();
+}
+
 int32_t TabSicht::Zeilen() const { return erste ? anzahl : static_cast<int32_t>(lokal->zeilen.size()); }
 
 ZeilenInfo TabSicht::Zeile(int32_t i) const {
@@ -368,9 +377,6 @@ TabSicht GruppenSicht(const Index& x, pugi::xml_node tbl, const Index::Gruppe& g
     t.x = &x;
     t.erste = gr.erste;
     t.anzahl = gr.anzahl;
-    t.start = x.Start(*gr.erste);
-    const Stueck& letzte = *x.stuecke[static_cast<size_t>(gr.erste->nr + gr.anzahl - 1)];
-    t.end = x.Start(letzte) + letzte.Laenge();
     return t;
 }
 TabSicht LokaleSicht(const Index& x, const Stueck& s, const TabInfo& ti) {
@@ -379,8 +385,6 @@ TabSicht LokaleSicht(const Index& x, const Stueck& s, const TabInfo& ti) {
     t.x = &x;
     t.lokal = &ti;
     t.basis = x.Start(s);
-    t.start = t.basis + ti.start;
-    t.end = t.basis + ti.end;
     t.ebene = ti.ebene;
     return t;
 }
@@ -591,17 +595,20 @@ void Messen(Kern& k, Geschichte& g, Stueck& s) {
     Index& x = g.idx;
     int32_t alt = s.Laenge();
     Abmelden(x, s);
-    s.e.clear();
     s.tabellen.clear();
     s.absaetze.clear();
     s.marken.clear();
     s.formen.clear();
     s.zeile = ZeilenInfo{};
-    Bauer b{s, g.typ == Geschichte::Typ::Haupt, k};
+    // Built in a buffer that keeps its capacity, so each part holds exactly its units.
+    static thread_local std::vector<Einheit> puffer;
+    puffer.clear();
+    Bauer b{s, g.typ == Geschichte::Typ::Haupt, k, puffer};
     if (s.tabelle)
         b.Zeile(s.wurzel);
     else
         b.Block(s.wurzel);
+    s.e.assign(puffer.begin(), puffer.end());
     Anmelden(x, s);
     s.alt = false;
     x.gesamt += s.Laenge() - alt;

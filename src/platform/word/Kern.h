@@ -102,12 +102,16 @@ struct Index;
 // inside one part.
 struct TabSicht {
     pugi::xml_node tbl;
-    int32_t start = 0, end = 0, ebene = 1;
+    int32_t ebene = 1;
     const Index* x = nullptr;
     const Stueck* erste = nullptr;  // first row of a table of rows
     int32_t anzahl = 0;
     const TabInfo* lokal = nullptr;  // else: the table inside its part
     int32_t basis = 0;
+    // The ends of a table of rows are summed up when asked for: filling its rows one after
+    // another then costs nothing for the rows behind.
+    int32_t Start() const;
+    int32_t End() const;
     int32_t Zeilen() const;
     ZeilenInfo Zeile(int32_t i) const;  // 0-based, positions of the story
 };

@@ -589,7 +589,7 @@ const std::vector<Table>& Tables::alle_() const {
         const Index& x = k.Idx(*b.g);
         for (const auto& t : x.Tabellen(b.s, b.e)) {
             if (t.ebene != 1) continue;
-            bool trifft = b.s == b.e ? (t.start <= b.s && b.s < t.end) : (t.start < b.e && t.end > b.s);
+            bool trifft = b.s == b.e ? (t.Start() <= b.s && b.s < t.End()) : (t.Start() < b.e && t.End() > b.s);
             if (trifft) cache_.push_back(Kern::AlsTabelle(k_, k.AnkerFuer(b.g, t.tbl)));
         }
     } else {
@@ -597,7 +597,7 @@ const std::vector<Table>& Tables::alle_() const {
         int32_t ebene = T(k_, t_).ebene + 1;
         const Index& x = k.Idx(*t_->g);
         for (const auto& t : x.Tabellen(z.start, z.end))
-            if (t.ebene == ebene && t.start >= z.start && t.end <= z.end)
+            if (t.ebene == ebene && t.Start() >= z.start && t.End() <= z.end)
                 cache_.push_back(Kern::AlsTabelle(k_, k.AnkerFuer(t_->g, t.tbl)));
     }
     return cache_;
@@ -638,7 +638,7 @@ word::Cell Table::Cell(int32_t row, int32_t column) const {
 }
 word::Range Table::Range() const {
     const detail::TabSicht t = T(k_, t_);
-    return Kern::AlsRange(k_->NeuerBereich(t_->g, t.start, t.end));
+    return Kern::AlsRange(k_->NeuerBereich(t_->g, t.Start(), t.End()));
 }
 word::Rows Table::Rows() const {
     T(k_, t_);
@@ -1091,9 +1091,9 @@ RandZiel Ziele(Auswahl& a) {
     const Index& x = k.Idx(*b.g);
     auto tabellen = x.Tabellen(b.s, b.e);
     for (const auto& t : tabellen)
-        if (t.start >= b.s && t.end <= b.e) {
+        if (t.Start() >= b.s && t.End() <= b.e) {
             bool innen = false;
-            for (const auto& o : z.tabellen) innen = innen || (t.start >= o.start && t.end <= o.end);
+            for (const auto& o : z.tabellen) innen = innen || (t.Start() >= o.Start() && t.End() <= o.End());
             if (!innen) z.tabellen.push_back(t);
         }
     if (!z.tabellen.empty()) return z;

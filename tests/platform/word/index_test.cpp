@@ -60,7 +60,7 @@ std::string Beschreibung(const Index& x) {
     }
     o << "\n";
     for (const auto& t : x.AlleTabellen()) {
-        o << "Tabelle " << t.tbl.internal_object() << " " << t.start << "-" << t.end << " Ebene " << t.ebene << ":";
+        o << "Tabelle " << t.tbl.internal_object() << " " << t.Start() << "-" << t.End() << " Ebene " << t.ebene << ":";
         for (int32_t i = 0; i < t.Zeilen(); ++i) {
             auto z = t.Zeile(i);
             o << " [" << z.tr.internal_object() << " " << z.start << "-" << z.end;

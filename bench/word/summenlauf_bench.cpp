@@ -1,0 +1,76 @@
+// The whole sum pass on invoices of 10, 50, 200 and 1000 fee tables of 10 rows: open the .docx,
+// SummeBilden with all its rules (sum table, total places, payment-term box), save. The counter
+// ms/Tabelle shows whether the cost per table stays flat as the invoice grows.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "component/sitzung/SitzungsDaten.h"
+#include "document/G_modSumme.h"
+#include "platform/dao/Dao.h"
+#include "platform/word/Word.h"
+#include "rechnung.h"
+#include "runtime/Gebietsschema.h"
+#include "shared/Fehlerprotokoll.h"
+
+namespace {
+
+using namespace flavo;
+
+ComPtr<dao::Database> Datenbank() {
+    static ComPtr<dao::Database> db = [] {
+        auto pfad = bench::Ordner() / "rechnung.sqlite";
+        std::filesystem::remove(pfad);
+        std::ofstream{pfad};
+        auto d = dao::DBEngine::Instance().Workspaces(0)->OpenDatabase(pfad.string());
+        d->Execute(
+            "CREATE TABLE Rechnung (ID_Rechnungsnummer INTEGER PRIMARY KEY, ID_Auftragsnummer INTEGER, "
+            "Rechnungsnummer INTEGER, Rechnungsart SMALLINT, NettoRechnung DOUBLE, Brutto DOUBLE, "
+            "MehrwertsteuerFreierbetrag DOUBLE, Mehrwertsteuersatz SMALLINT)");
+        d->Execute("CREATE TABLE Termine (ID_Termin INTEGER PRIMARY KEY, ID_Terminart INTEGER, "
+                   "ID_Rechnungsnummer INTEGER, Datum DATETIME)");
+        d->Execute("CREATE TABLE Version (ID INTEGER PRIMARY KEY, AbstandZahlungsziel SINGLE, Zahlungsziel TEXT, "
+                   "BundZahlungsziel SMALLINT)");
+        d->Execute("INSERT INTO Rechnung VALUES (1, 7, 101, 1, NULL, NULL, NULL, NULL)");
+        d->Execute("INSERT INTO Termine VALUES (1, 8, 1, '2026-03-01')");
+        d->Execute("INSERT INTO Version VALUES (1, 25.5, 'Zahlbar bis <14> ohne Abzug.', 0)");
+        return d;
+    }();
+    return db;
+}
+
+void OeffnenSummenlaufSpeichern(benchmark::State& state) {
+    Gebietsschema::Setze(Gebietsschema::Deutsch());
+    SetzeProtokollOrdner(bench::Ordner());
+    const auto tabellen = static_cast<int>(state.range(0));
+    const auto vorlage = bench::Rechnung(tabellen);
+    const auto arbeit = bench::Ordner() / ("arbeit-" + std::to_string(tabellen) + ".docx");
+    auto& s = Sitzung();
+    s.NeueAbfrage = Datenbank();
+    s.Vorgaben.Mehrwertsteuersatz = 16;
+    s.Vorgaben.AbschlagProzent = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(vorlage, arbeit, std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        s.Doc = word::Document::Open(arbeit);
+        s.WordApp = s.Doc->Application();
+        s.Rechnung = s.NeueAbfrage->OpenRecordset("SELECT * FROM Rechnung WHERE ID_Rechnungsnummer = 1", dao::dbOpenDynaset);
+        SummeBilden(true);
+        s.Doc->Save();
+        s.Rechnung.reset();
+        s.Doc.reset();
+        s.WordApp.reset();
+    }
+    state.counters["Tabellen"] = tabellen;
+    state.counters["Zeit/Tabelle"] =
+        benchmark::Counter(tabellen, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(OeffnenSummenlaufSpeichern)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
