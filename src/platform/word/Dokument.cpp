@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <sstream>
 
 #include "platform/word/Kern.h"
 #include "runtime/Laufzeitfehler.h"
@@ -180,9 +179,15 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
     std::map<std::string, std::string> neu;
     for (auto& [name, t] : teile) {
         if (!t->geaendert) continue;
-        std::ostringstream os;
-        t->doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-        neu[name] = os.str();
+        // Straight into the string the package writes: no stream buffer growing beside it.
+        struct InText : pugi::xml_writer {
+            std::string& s;
+            explicit InText(std::string& z) : s(z) {}
+            void write(const void* daten, size_t n) override { s.append(static_cast<const char*>(daten), n); }
+        };
+        std::string& text = neu[name];
+        InText schreiber(text);
+        t->doc.save(schreiber, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     }
     paket.Schreiben(ziel, neu);
     for (auto& [name, t] : teile) t->geaendert = false;

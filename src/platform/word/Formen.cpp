@@ -137,18 +137,18 @@ int32_t Kern::TextfeldAnlegen(float left, float top, float width, float height, 
     ac.child("mc:Choice").child("w:drawing").child("wp:anchor").child("wp:docPr").attribute("name") = name.c_str();
     ac.child("mc:Fallback").child("w:pict").child("v:rect").attribute("id") = name.c_str();
     haupt->geaendert = true;
-    hauptG->alt = true;
+    Geaendert(*hauptG, absatz);
     return static_cast<int32_t>(id);
 }
 
 void Kern::FormLoeschen(int32_t id) {
     FormKnoten f = Form(id);
     pugi::xml_node lauf = f.aussen.parent();
+    Geaendert(*hauptG, f.absatz);
     Entferne(f.aussen);
     if (IstW(lauf, "r") && IstInhaltLos(lauf)) lauf.parent().remove_child(lauf);
     textfeldG.erase(id);
     haupt->geaendert = true;
-    hauptG->alt = true;
 }
 
 }  // namespace detail

@@ -20,9 +20,10 @@
 // touches no part; splitting runs for it marks the paragraph's part; cell widths mark the rows of
 // the table, since the grid columns of the cells may change.
 //
-// What invalidates it. Loading, an edit of the story's root itself, a text box edit (that story
-// and the main one) and adding or deleting a shape set `Geschichte::alt`, and the next lookup
-// builds the whole index from scratch, as `Neuaufbau` does for the tests.
+// What invalidates it. Loading, and an edit of the story's root itself, set `Geschichte::alt`, and
+// the next lookup builds the whole index from scratch. A text box's own story is small and is
+// always built again after an edit; the main story's index does not look into text boxes. Adding
+// or deleting a shape re-measures the paragraph of its anchor.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -615,6 +616,13 @@ void Messen(Kern& k, Geschichte& g, Stueck& s) {
     if (s.Laenge() != alt) x.gueltigBis = std::min(x.gueltigBis, s.nr + 1);
 }
 
+// Part s is measured again at the next lookup.
+void Vormerken(Index& x, Stueck* s) {
+    if (s->alt) return;
+    s->alt = true;
+    x.zuMessen.push_back(s);
+}
+
 void Nummern(Index& x, size_t ab) {
     for (size_t i = ab; i < x.stuecke.size(); ++i) x.stuecke[i]->nr = static_cast<int32_t>(i);
     x.gueltigBis = std::min(x.gueltigBis, static_cast<int32_t>(ab));
@@ -694,13 +702,7 @@ void Aufnehmen(Geschichte& g, pugi::xml_node n) {
         }
     }
     // Inside a part: that part changes.
-    if (const Stueck* s = x.StueckVon(eltern)) {
-        auto* t = const_cast<Stueck*>(s);
-        if (!t->alt) {
-            t->alt = true;
-            x.zuMessen.push_back(t);
-        }
-    }
+    if (const Stueck* s = x.StueckVon(eltern)) Vormerken(x, const_cast<Stueck*>(s));
 }
 
 }  // namespace
@@ -736,10 +738,9 @@ void Kern::Veraltet(Geschichte& g) {
     if (g.typ == Geschichte::Typ::Kommentar && kommentarTeil) kommentarTeil->geaendert = true;
     if (g.typ != Geschichte::Typ::Kommentar && haupt) haupt->geaendert = true;
     if (g.typ == Geschichte::Typ::Textfeld) {
+        // The main story's index does not look into text boxes: it keeps its parts.
         g.alt = true;
         Gespiegelt(g);
-        // Positions of the main story do not change, but its shapes live in the same part.
-        hauptG->alt = true;
     }
 }
 
@@ -751,20 +752,12 @@ void Kern::Geaendert(Geschichte& g, pugi::xml_node n) {
     Index& x = g.idx;
     if (auto gr = x.gruppen.find(n.internal_object()); gr != x.gruppen.end()) {
         for (int32_t i = 0; i < gr->second.anzahl; ++i) {
-            Stueck* s = x.stuecke[static_cast<size_t>(gr->second.erste->nr + i)].get();
-            if (!s->alt) {
-                s->alt = true;
-                x.zuMessen.push_back(s);
-            }
+            Vormerken(x, x.stuecke[static_cast<size_t>(gr->second.erste->nr + i)].get());
         }
         return;
     }
     if (const Stueck* s = x.StueckVon(n)) {
-        auto* t = const_cast<Stueck*>(s);
-        if (!t->alt) {
-            t->alt = true;
-            x.zuMessen.push_back(t);
-        }
+        Vormerken(x, const_cast<Stueck*>(s));
         return;
     }
     // Not in a part: inside a block not yet indexed, or the root itself.

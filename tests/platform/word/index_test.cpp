@@ -1,6 +1,6 @@
 // The position index kept across edits against one built from scratch on the same XML: a long
 // random sequence of the edits the component makes, on documents with tables (nested ones, one
-// with a bookmark between its rows), content controls, hyperlinks, comments and bookmarks. After
+// with a bookmark between its rows), content controls, hyperlinks, comments, bookmarks and text boxes. After
 // every step the units, paragraphs, tables, comments, bookmarks and shapes of both indexes agree,
 // and the live ranges read the same text through both. FLAVO_INDEX_SEED=n replays one seed.
 #include <gtest/gtest.h>
@@ -121,7 +121,7 @@ void Lauf(uint32_t seed, int schritte) {
         int32_t n = d->Content().End();
         int32_t a = zahl(0, n - 1), b = std::min(n, a + zahl(0, 12));
         Range& r = bereiche[static_cast<size_t>(zahl(0, static_cast<int>(bereiche.size()) - 1))];
-        int was = zahl(0, 21);
+        int was = zahl(0, 23);
         std::string beschreibung = std::to_string(schritt) + ": " + std::to_string(was) + " " + std::to_string(a) + "-" +
                                    std::to_string(b);
         try {
@@ -177,6 +177,14 @@ void Lauf(uint32_t seed, int schritte) {
                         t.Cell(1, 1).SetWidth(static_cast<float>(zahl(20, 200)));
                     break;
                 }
+                case 21: {
+                    Shape k = d->Shapes().AddTextbox(msoTextOrientationHorizontal, 50, 50, 100, 40, d->Range(a, a));
+                    k.TextFrame().TextRange().InsertAfter(Zufallstext(z));
+                    break;
+                }
+                case 22:
+                    if (d->Shapes().Count() > 0) d->Shapes().Item(zahl(1, d->Shapes().Count())).Delete();
+                    break;
                 default: (void)r.Text(); break;
             }
         } catch (const Laufzeitfehler&) {
