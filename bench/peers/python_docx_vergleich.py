@@ -54,7 +54,7 @@ def unser(programm, n, laeufe, ordner):
     umgebung = dict(os.environ, FLAVO_BENCH_ORDNER=ordner)
     aus = subprocess.run(
         [programm, "--benchmark_filter=BM_SummeBilden/%d/" % n, "--benchmark_format=json",
-         "--benchmark_repetitions=%d" % laeufe],
+         "--benchmark_repetitions=%d" % laeufe, "--benchmark_min_time=2"],
         env=umgebung, check=True, capture_output=True, text=True).stdout
     # Each repetition is the mean of as many runs as fit into the benchmark's minimum time.
     laeufe_ = [b for b in json.loads(aus)["benchmarks"] if b.get("run_type") == "iteration"]
