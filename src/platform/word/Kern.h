@@ -1,14 +1,41 @@
 #pragma once
 // Inside of the document layer: one open document (package, XML parts, stories), the position
 // index of a story, live ranges and the selection. Not part of the public interface.
+//
+// The position index of a story.
+//
+// What it keeps. The story is cut into parts (Stueck), each measured on its own with positions
+// counted from the part's start: every block of the story (a paragraph, a content control, a
+// table that holds more than rows, a zero-width mark between blocks) is one part, and every row of
+// a table of the story itself is one part. A part holds its units (one per position), its
+// paragraphs, the tables inside it, its comment and bookmark marks and its shapes. The index holds
+// the parts in document order, the start of each part (a prefix sum, valid up to `gueltigBis` and
+// extended on demand), the story's length, the tables made of row parts, and by id or name where
+// each comment's and bookmark's marks are (part and place in it), so a position is found by a
+// binary search over the part starts and a mark without walking the XML.
+//
+// What an edit costs. An edit names what it touched: a changed node marks the part holding it to
+// be measured again (`Geaendert`), a new block or row becomes a new part (`Eingefuegt`), a block,
+// row or table about to go drops its parts (`VorEntfernen`). Nothing is measured at once: the
+// next lookup (`Kern::Idx`) measures the marked parts, O(size of the part), and re-registers
+// their marks; a length change moves only `gueltigBis`, and the starts behind it are summed again
+// when a later position is asked for, O(parts between). Adding or dropping a part also renumbers
+// the parts behind it. Formatting that moves no position (run and paragraph properties, borders)
+// touches no part; splitting runs for it marks the paragraph's part; cell widths mark the rows of
+// the table, since the grid columns of the cells may change.
+//
+// What invalidates it. Loading, and an edit of the story's root itself, set `Geschichte::alt`, and
+// the next lookup builds the whole index from scratch. A text box's own story is small and is
+// always built again after an edit; the main story's index does not look into text boxes. Adding
+// or deleting a shape re-measures the paragraph of its anchor.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -116,7 +143,7 @@ struct TabSicht {
     ZeilenInfo Zeile(int32_t i) const;  // 0-based, positions of the story
 };
 
-// The position index of a story; the model is described in Index.cpp.
+// The position index of a story; the model is described at the top of this file.
 struct Index {
     struct Verweis {
         Stueck* s;
