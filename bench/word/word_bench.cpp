@@ -1,5 +1,7 @@
 // The document layer on invoices of growing size: open, sum column 5 of every table, add a
-// 4-column table, save. Documents of 5, 50 and 200 tables of 10 rows.
+// 4-column table, save. Documents of 5, 50 and 200 tables of 10 rows. And comments added one
+// after another, each on a word of its own paragraph: Zeit/Kommentar stays flat when adding them
+// costs linear time in all.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -95,6 +97,28 @@ void OeffnenSummierenTabelleSpeichern(benchmark::State& state) {
     }
     state.counters["Tabellen"] = static_cast<double>(state.range(0));
 }
+
+void KommentareNacheinander(benchmark::State& state) {
+    const auto anzahl = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = Document::Neu();
+        std::string text;
+        for (int32_t i = 0; i < anzahl; ++i) text += "Betrag " + std::to_string(i) + "\r";
+        d->Content().InsertAfter(text);
+        state.ResumeTiming();
+        int32_t p = 0;
+        for (int32_t i = 0; i < anzahl; ++i) {
+            d->Comments().Add(d->Range(p, p + 6), "wyn" + std::to_string(i));
+            p += 8 + static_cast<int32_t>(std::to_string(i).size());
+        }
+        benchmark::DoNotOptimize(d->Comments().Count());
+    }
+    state.counters["Kommentare"] = anzahl;
+    state.counters["Zeit/Kommentar"] =
+        benchmark::Counter(anzahl, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(KommentareNacheinander)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -102,17 +102,6 @@ void Stuecke(pugi::xml_node r, pugi::xml_node vor, const std::u16string& s) {
 
 int32_t Einheiten(const std::u16string& s) { return static_cast<int32_t>(s.size()); }
 
-template <class F>
-void Durchlaufen(pugi::xml_node n, F&& f) {
-    for (auto c = n.first_child(); c;) {
-        auto naechst = c.next_sibling();
-        if (c.type() == pugi::node_element) {
-            if (!f(c)) Durchlaufen(c, f);
-        }
-        c = naechst;
-    }
-}
-
 pugi::xml_node NaechsterBlock(pugi::xml_node p) {
     for (auto c = p.next_sibling(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
@@ -213,12 +202,12 @@ Ort Kern::EinfuegeOrt(Geschichte& g, int32_t p, bool zwischen, pugi::xml_node* v
     int32_t n = x.Gesamt();
     if (n == 0) KeinOrt();
     p = std::clamp(p, 0, n - 1);
-    const Einheit u = x.e[static_cast<size_t>(p)];
+    const Einheit u = x.E(p);
     if (u.art == Art::Zeile || !u.absatz) KeinOrt();
     pugi::xml_node P = u.absatz;
     if (vorlage) *vorlage = pugi::xml_node();
     if (p > 0) {
-        const Einheit v = x.e[static_cast<size_t>(p - 1)];
+        const Einheit v = x.E(p - 1);
         if (v.absatz == P && IstInline(v.art)) {
             pugi::xml_node X = v.knoten;
             pugi::xml_node R = X.parent();
@@ -226,7 +215,7 @@ Ort Kern::EinfuegeOrt(Geschichte& g, int32_t p, bool zwischen, pugi::xml_node* v
             if (v.art == Art::Zeichen && u.art == Art::Zeichen && u.knoten == X) {
                 // Inside one w:t.
                 auto rest = TextTeilen(X, v.offset + 1);
-                Veraltet(g);
+                Geaendert(g, P);
                 if (!zwischen) return Ort{R, rest};
                 auto r2 = LaufHintenAbtrennen(R, X);
                 return Ort{R.parent(), r2};
@@ -244,7 +233,7 @@ Ort Kern::EinfuegeOrt(Geschichte& g, int32_t p, bool zwischen, pugi::xml_node* v
             // A reference run or a field's end inside the run: the text goes into a run of its own behind.
             if (!o.vor) return Ort{o.eltern.parent(), o.eltern.next_sibling()};
             auto r2 = LaufHintenAbtrennen(o.eltern, o.vor.previous_sibling());
-            Veraltet(g);
+            Geaendert(g, P);
             return Ort{o.eltern.parent(), r2};
         }
     }
@@ -307,6 +296,7 @@ int32_t Kern::TextEinfuegen(Geschichte& g, int32_t p, const std::string& text) {
                 }
                 Stuecke(r, {}, stueck);
             }
+            Geaendert(g, o.eltern);
             Veraltet(g);
             q += Einheiten(stueck);
         }
@@ -331,10 +321,10 @@ void Kern::AbsatzEinfuegenRoh(Geschichte& g, int32_t q) {
     const Index& x = Idx(g);
     int32_t n = x.Gesamt();
     q = std::clamp(q, 0, n - 1);
-    const Einheit u = x.e[static_cast<size_t>(q)];
+    const Einheit u = x.E(q);
     if (u.art == Art::Zeile || !u.absatz) KeinOrt();
     pugi::xml_node P = u.absatz;
-    const AbsatzInfo& ai = x.absaetze[static_cast<size_t>(x.absatzNach.at(P.internal_object()))];
+    const int32_t absatzStart = x.AbsatzStart(P);
     auto neuerAbsatz = [&]() {
         auto pl = P.parent().insert_child_before("w:p", P);
         for (auto a = P.first_attribute(); a; a = a.next_attribute()) {
@@ -348,7 +338,7 @@ void Kern::AbsatzEinfuegenRoh(Geschichte& g, int32_t q) {
         }
         return pl;
     };
-    if (q == ai.start) {
+    if (q == absatzStart) {
         auto pl = neuerAbsatz();
         // Closing marks at the paragraph's start belong to what came before.
         for (auto c = P.first_child(); c;) {
@@ -362,6 +352,8 @@ void Kern::AbsatzEinfuegenRoh(Geschichte& g, int32_t q) {
             if (!marken.empty()) pl.append_move(c);
             c = nx;
         }
+        Eingefuegt(g, pl);
+        Geaendert(g, P);
         Veraltet(g);
         return;
     }
@@ -390,6 +382,8 @@ void Kern::AbsatzEinfuegenRoh(Geschichte& g, int32_t q) {
         if (!(c.type() == pugi::node_element && IstW(c, "pPr"))) pl.append_move(c);
         c = nx;
     }
+    Eingefuegt(g, pl);
+    Geaendert(g, P);
     Veraltet(g);
 }
 
@@ -404,36 +398,44 @@ int32_t Kern::Loeschen(Geschichte& g, int32_t a, int32_t b) {
     auto W = [&](int32_t i) -> char& { return weg[static_cast<size_t>(i - a)]; };
 
     // Whole tables go as a whole.
-    std::vector<const TabInfo*> tabellen;
-    for (const auto& t : x.tabellen) {
-        if (t.start < a || t.end > b) continue;
+    std::vector<TabSicht> tabellen;
+    for (const auto& t : x.Tabellen(a, b)) {
+        if (t.Start() < a || t.End() > b) continue;
         bool innen = false;
-        for (auto* o : tabellen) innen = innen || (t.start >= o->start && t.end <= o->end);
+        for (const auto& o : tabellen) innen = innen || (t.Start() >= o.Start() && t.End() <= o.End());
         if (innen) continue;
-        tabellen.push_back(&t);
-        for (int32_t i = t.start; i < t.end; ++i) W(i) = 1;
+        tabellen.push_back(t);
+        for (int32_t i = t.Start(); i < t.End(); ++i) W(i) = 1;
     }
     std::set<std::string> kommentareWeg;
     std::set<std::string> markenWeg;
-    for (auto* t : tabellen) {
-        auto drin = [&](int32_t p) { return p >= t->start && p < t->end; };
-        for (const auto& [id, m] : x.kommentare)
-            if (drin(m.start) || drin(m.ref) || drin(m.ende)) kommentareWeg.insert(id);
-        for (const auto& [name, m] : x.textmarken)
-            if (drin(m.start) || drin(m.ende)) markenWeg.insert(m.id);
+    for (const auto& t : tabellen) {
+        std::vector<std::string> k, m;
+        x.MarkenIn(t.Start(), t.End(), k, m);
+        kommentareWeg.insert(k.begin(), k.end());
+        markenWeg.insert(m.begin(), m.end());
     }
-    for (const auto& [id, m] : x.kommentare) {
-        int32_t s = m.start >= 0 ? m.start : m.ref;
-        if (m.ref >= 0 && s > a && m.ref < b) kommentareWeg.insert(id);
+    {
+        std::vector<std::string> k, m;
+        x.MarkenIn(a + 1, b, k, m);
+        for (const auto& id : k) {
+            KommentarMarken km = x.Kommentar(id);
+            int32_t s = km.start >= 0 ? km.start : km.ref;
+            if (km.ref >= 0 && s > a && km.ref < b) kommentareWeg.insert(id);
+        }
     }
 
     // Characters, tabs and breaks: per w:t the offsets that go.
     std::vector<std::pair<pugi::xml_node, std::vector<int32_t>>> texte;
     std::vector<pugi::xml_node> elemente;
-    std::vector<int32_t> marken;  // positions of paragraph marks in range
-    for (int32_t i = a; i < b; ++i) {
-        if (W(i)) continue;
-        const Einheit& u = x.e[static_cast<size_t>(i)];
+    std::vector<std::pair<int32_t, pugi::xml_node>> marken;  // paragraph marks in range
+    pugi::xml_node zuletzt;
+    x.Fuer(a, b, [&](int32_t i, const Einheit& u) {
+        if (W(i)) return;
+        if (u.absatz && u.absatz != zuletzt) {
+            Geaendert(g, u.absatz);
+            zuletzt = u.absatz;
+        }
         if (u.art == Art::Zeichen) {
             if (texte.empty() || texte.back().first != u.knoten) texte.push_back({u.knoten, {}});
             texte.back().second.push_back(u.offset);
@@ -442,9 +444,9 @@ int32_t Kern::Loeschen(Geschichte& g, int32_t a, int32_t b) {
             elemente.push_back(u.knoten);
             W(i) = 1;
         } else if (u.art == Art::Absatz) {
-            marken.push_back(i);
+            marken.push_back({i, u.knoten});
         }
-    }
+    });
     std::vector<pugi::xml_node> laeufe;
     for (auto& [t, offs] : texte) {
         std::u16string s = TextVon(t);
@@ -468,7 +470,10 @@ int32_t Kern::Loeschen(Geschichte& g, int32_t a, int32_t b) {
         laeufe.push_back(e.parent());
         e.parent().remove_child(e);
     }
-    for (auto* t : tabellen) Entferne(t->tbl);
+    for (const auto& t : tabellen) {
+        VorEntfernen(g, t.tbl);
+        Entferne(t.tbl);
+    }
     std::sort(laeufe.begin(), laeufe.end(), [](pugi::xml_node l, pugi::xml_node r) { return l.internal_object() < r.internal_object(); });
     laeufe.erase(std::unique(laeufe.begin(), laeufe.end()), laeufe.end());
     for (auto r : laeufe)
@@ -476,8 +481,7 @@ int32_t Kern::Loeschen(Geschichte& g, int32_t a, int32_t b) {
 
     // Paragraph marks, last first: the paragraph joins the next one, or an emptied paragraph goes.
     for (auto it = marken.rbegin(); it != marken.rend(); ++it) {
-        const Einheit& u = x.e[static_cast<size_t>(*it)];
-        pugi::xml_node P = u.knoten;
+        pugi::xml_node P = it->second;
         if (P.child("w:pPr").child("w:sectPr")) continue;
         pugi::xml_node Q = NaechsterBlock(P);
         if (Q && IstW(Q, "p")) {
@@ -493,8 +497,10 @@ int32_t Kern::Loeschen(Geschichte& g, int32_t a, int32_t b) {
                 }
                 c = nx;
             }
+            Geaendert(g, Q);
+            VorEntfernen(g, P);
             Entferne(P);
-            W(*it) = 1;
+            W(it->first) = 1;
             continue;
         }
         if (!Q || IstW(Q, "sectPr")) continue;
@@ -504,8 +510,9 @@ int32_t Kern::Loeschen(Geschichte& g, int32_t a, int32_t b) {
         for (auto c = P.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element && !IstW(c, "pPr") && !(IstW(c, "r") && IstInhaltLos(c))) leer = false;
         if (!leer) continue;
+        VorEntfernen(g, P);
         Entferne(P);
-        W(*it) = 1;
+        W(it->first) = 1;
     }
 
     std::vector<std::pair<int32_t, int32_t>> stuecke;
@@ -520,40 +527,37 @@ int32_t Kern::Loeschen(Geschichte& g, int32_t a, int32_t b) {
     }
     Veraltet(g);
     for (const auto& id : kommentareWeg) KommentarEntfernen(id);
-    for (const auto& id : markenWeg) {
-        Durchlaufen(g.wurzel, [&](pugi::xml_node c) {
-            if ((IstW(c, "bookmarkStart") || IstW(c, "bookmarkEnd")) && id == c.attribute("w:id").value()) {
-                c.parent().remove_child(c);
-                return true;
-            }
-            return false;
-        });
-    }
+    for (const auto& id : markenWeg) TextmarkeEntfernen(g, id);
     NachEntfernen(g, stuecke);
     return anzahl;
 }
 
+void Kern::TextmarkeEntfernen(Geschichte& g, const std::string& id) {
+    for (auto c : Idx(g).TextmarkenKnoten(id)) {
+        VorEntfernen(g, c);
+        c.parent().remove_child(c);
+    }
+    Veraltet(g);
+}
+
 void Kern::KommentarEntfernen(const std::string& id) {
-    if (haupt) {
-        std::vector<pugi::xml_node> weg;
-        Durchlaufen(haupt->doc.document_element(), [&](pugi::xml_node c) {
-            if ((IstW(c, "commentRangeStart") || IstW(c, "commentRangeEnd") || IstW(c, "commentReference")) &&
-                id == c.attribute("w:id").value()) {
-                weg.push_back(c);
-                return true;
-            }
-            return false;
-        });
-        for (auto c : weg) {
+    if (haupt && hauptG) {
+        for (auto c : Idx(*hauptG).KommentarKnoten(id)) {
             auto eltern = c.parent();
+            VorEntfernen(*hauptG, c);
             eltern.remove_child(c);
-            if (IstW(eltern, "r") && IstInhaltLos(eltern)) eltern.parent().remove_child(eltern);
+            if (IstW(eltern, "r") && IstInhaltLos(eltern)) {
+                VorEntfernen(*hauptG, eltern);
+                eltern.parent().remove_child(eltern);
+            }
         }
         haupt->geaendert = true;
-        hauptG->alt = true;
     }
     if (auto k = KommentarKnoten(id)) {
         Entferne(k);
+        kommentarNach.erase(id);
+        auto z = kommentarTeilNummern.find(std::strtol(id.c_str(), nullptr, 10));
+        if (z != kommentarTeilNummern.end() && --z->second <= 0) kommentarTeilNummern.erase(z);
         kommentarTeil->geaendert = true;
     }
 }
@@ -566,18 +570,17 @@ pugi::xml_node Kern::TabelleEinfuegen(Geschichte& g, int32_t p, int32_t zeilen, 
     if (n == 0) KeinOrt();
     p = std::clamp(p, 0, n - 1);
     {
-        const Einheit& u = x.e[static_cast<size_t>(p)];
+        const Einheit& u = x.E(p);
         if (u.art == Art::Zeile || !u.absatz) KeinOrt();
     }
     int32_t eingefuegt = 0;
-    pugi::xml_node P = x.e[static_cast<size_t>(p)].absatz;
-    const AbsatzInfo& ai = x.absaetze[static_cast<size_t>(x.absatzNach.at(P.internal_object()))];
-    if (p != ai.start) {
+    pugi::xml_node P = x.E(p).absatz;
+    if (p != x.AbsatzStart(P)) {
         AbsatzEinfuegenRoh(g, p);
         eingefuegt += 1;
     } else if (auto V = VorigerBlock(P); V && IstW(V, "tbl")) {
         // Two tables in a row would become one.
-        P.parent().insert_child_before("w:p", P);
+        Eingefuegt(g, P.parent().insert_child_before("w:p", P));
         eingefuegt += 1;
     }
     int32_t breite = TextBreite(P);
@@ -612,16 +615,17 @@ pugi::xml_node Kern::TabelleEinfuegen(Geschichte& g, int32_t p, int32_t zeilen, 
         }
     }
     eingefuegt += zeilen * (spalten + 1);
+    Eingefuegt(g, tbl);
     Veraltet(g);
     NachEinfuegen(g, p, eingefuegt);
     return tbl;
 }
 
 void Kern::ZeileAnhaengen(const TabellenAnker& a) {
-    const TabInfo& t = TabelleVon(a);
-    if (t.zeilen.empty()) Fehler(fehler::ElementFehlt);
-    int32_t p = t.end;
-    pugi::xml_node letzte = t.zeilen.back().tr;
+    const TabSicht t = TabelleVon(a);
+    if (t.Zeilen() == 0) Fehler(fehler::ElementFehlt);
+    int32_t p = t.End();
+    pugi::xml_node letzte = t.Zeile(t.Zeilen() - 1).tr;
     auto neu = letzte.parent().insert_copy_after(letzte, letzte);
     // Paragraph and text ids must stay unique.
     for (const char* a : {"w14:paraId", "w14:textId"}) neu.remove_attribute(a);
@@ -664,38 +668,28 @@ void Kern::ZeileAnhaengen(const TabellenAnker& a) {
         if (c.type() == pugi::node_element && !IstW(c, "tc") && !IstW(c, "trPr") && !IstW(c, "tblPrEx")) neu.remove_child(c);
         c = nx;
     }
+    Eingefuegt(*a.g, neu);
     Veraltet(*a.g);
     NachEinfuegen(*a.g, p, einheiten);
 }
 
 void Kern::TabelleLoeschen(const TabellenAnker& a) {
-    const TabInfo& t = TabelleVon(a);
+    const TabSicht t = TabelleVon(a);
     auto g = a.g;
-    int32_t s = t.start, e = t.end;
+    int32_t s = t.Start(), e = t.End();
     pugi::xml_node tbl = t.tbl;
-    const Index& x = Idx(*g);
-    auto drin = [&](int32_t p) { return p >= s && p < e; };
-    std::set<std::string> kommentareWeg, markenWeg;
-    for (const auto& [id, m] : x.kommentare)
-        if (drin(m.start) || drin(m.ref) || drin(m.ende)) kommentareWeg.insert(id);
-    for (const auto& [name, m] : x.textmarken)
-        if (drin(m.start) || drin(m.ende)) markenWeg.insert(m.id);
+    std::vector<std::string> k, m;
+    Idx(*g).MarkenIn(s, e, k, m);
+    std::set<std::string> kommentareWeg(k.begin(), k.end()), markenWeg(m.begin(), m.end());
     // A table that stood between two paragraphs leaves them; between two tables, keep them apart.
     pugi::xml_node V = VorigerBlock(tbl), N = NaechsterBlock(tbl);
     bool trennen = V && N && IstW(V, "tbl") && IstW(N, "tbl");
-    if (trennen) tbl.parent().insert_child_before("w:p", tbl);
+    if (trennen) Eingefuegt(*g, tbl.parent().insert_child_before("w:p", tbl));
+    VorEntfernen(*g, tbl);
     Entferne(tbl);
     Veraltet(*g);
     for (const auto& id : kommentareWeg) KommentarEntfernen(id);
-    for (const auto& id : markenWeg) {
-        Durchlaufen(g->wurzel, [&](pugi::xml_node c) {
-            if ((IstW(c, "bookmarkStart") || IstW(c, "bookmarkEnd")) && id == c.attribute("w:id").value()) {
-                c.parent().remove_child(c);
-                return true;
-            }
-            return false;
-        });
-    }
+    for (const auto& id : markenWeg) TextmarkeEntfernen(*g, id);
     if (trennen) {
         NachEntfernen(*g, {{s + 1, e}});
         NachEinfuegen(*g, s, 0);
@@ -710,13 +704,14 @@ Ort EndeOrt(Kern& k, Geschichte& g, int32_t e) {
     const Index& x = k.Idx(g);
     int32_t i = e - 1;
     while (i >= 0) {
-        const Einheit& v = x.e[static_cast<size_t>(i)];
+        const Einheit v = x.E(i);
         if (v.art == Art::Zeile || !v.absatz) {
             --i;
             continue;
         }
         if (v.art == Art::Absatz || v.art == Art::Zelle) return Ort{v.absatz, {}};
         pugi::xml_node X = v.knoten, R = X.parent();
+        k.Geaendert(g, v.absatz);
         bool mehr = false;
         if (v.art == Art::Zeichen && static_cast<size_t>(v.offset + 1) < TextVon(X).size()) {
             TextTeilen(X, v.offset + 1);
@@ -741,10 +736,10 @@ std::string Kern::KommentarAnlegen(Geschichte& g, int32_t s, int32_t e, const st
     if (g.typ != Geschichte::Typ::Haupt)
         Fehler(flavo::fehler::UngueltigerAufruf, "Kommentare gibt es nur im Haupttext des Dokuments.");
     KommentarTeilSicherstellen();
+    KommentarKnoten({});  // fills the ids of comments.xml
     long hoechste = -1;
-    for (auto c = kommentarTeil->doc.document_element().child("w:comment"); c; c = c.next_sibling("w:comment"))
-        hoechste = std::max(hoechste, std::strtol(c.attribute("w:id").value(), nullptr, 10));
-    for (const auto& [id, m] : Idx(g).kommentare) hoechste = std::max(hoechste, std::strtol(id.c_str(), nullptr, 10));
+    if (!kommentarTeilNummern.empty()) hoechste = std::max(hoechste, kommentarTeilNummern.rbegin()->first);
+    if (!Idx(g).kommentarNummern.empty()) hoechste = std::max(hoechste, Idx(g).kommentarNummern.rbegin()->first);
     std::string id = std::to_string(hoechste + 1);
     bool mitStil = static_cast<bool>(Stil("CommentReference"));
 
@@ -755,10 +750,11 @@ std::string Kern::KommentarAnlegen(Geschichte& g, int32_t s, int32_t e, const st
         auto r = Einsetzen(o, "w:r");
         if (mitStil) r.append_child("w:rPr").append_child("w:rStyle").append_attribute("w:val") = "CommentReference";
         r.append_child("w:commentReference").append_attribute("w:id") = id.c_str();
+        Geaendert(g, o.eltern);
     };
     bool ohneText = true;
     for (int32_t i = s; i < e && ohneText; ++i) {
-        Art a = Idx(g).e[static_cast<size_t>(i)].art;
+        Art a = Idx(g).E(i).art;
         ohneText = !(a == Art::Zeichen || a == Art::Tab || a == Art::Umbruch);
     }
     if (s == e) {
@@ -769,10 +765,12 @@ std::string Kern::KommentarAnlegen(Geschichte& g, int32_t s, int32_t e, const st
     } else {
         Ort start = EinfuegeOrt(g, s, true, nullptr);
         Einsetzen(start, "w:commentRangeStart").append_attribute("w:id") = id.c_str();
+        Geaendert(g, start.eltern);
         Veraltet(g);
         Ort ende = EndeOrt(*this, g, e);
         auto marke = Einsetzen(ende, "w:commentRangeEnd");
         marke.append_attribute("w:id") = id.c_str();
+        Geaendert(g, ende.eltern);
         referenz(Ort{marke.parent(), marke.next_sibling()});
     }
     Veraltet(g);
@@ -780,6 +778,8 @@ std::string Kern::KommentarAnlegen(Geschichte& g, int32_t s, int32_t e, const st
     auto wurzel = kommentarTeil->doc.document_element();
     auto k = wurzel.append_child("w:comment");
     k.append_attribute("w:id") = id.c_str();
+    kommentarNach[id] = k;
+    ++kommentarTeilNummern[hoechste + 1];
     std::string autor = Autor();
     k.append_attribute("w:author") = autor.c_str();
     k.append_attribute("w:date") = Jetzt().c_str();
@@ -809,28 +809,10 @@ void Kern::TextmarkeSetzen(Geschichte& g, const std::string& name, int32_t s, in
     if (g.typ != Geschichte::Typ::Haupt)
         Fehler(flavo::fehler::UngueltigerAufruf, "Textmarken gibt es nur im Haupttext des Dokuments.");
     // An existing bookmark of that name moves.
-    std::string altId;
-    long hoechste = -1;
-    Durchlaufen(haupt->doc.document_element(), [&](pugi::xml_node c) {
-        if (IstW(c, "bookmarkStart")) {
-            hoechste = std::max(hoechste, std::strtol(c.attribute("w:id").value(), nullptr, 10));
-            if (name == c.attribute("w:name").value()) altId = c.attribute("w:id").value();
-            return true;
-        }
-        return false;
-    });
-    if (!altId.empty()) {
-        std::vector<pugi::xml_node> weg;
-        Durchlaufen(haupt->doc.document_element(), [&](pugi::xml_node c) {
-            if ((IstW(c, "bookmarkStart") || IstW(c, "bookmarkEnd")) && altId == c.attribute("w:id").value()) {
-                weg.push_back(c);
-                return true;
-            }
-            return false;
-        });
-        for (auto c : weg) c.parent().remove_child(c);
-        Veraltet(g);
-    }
+    const Index& x = Idx(g);
+    long hoechste = x.markenNummern.empty() ? -1 : x.markenNummern.rbegin()->first;
+    std::string altId = x.Textmarke(name).id;
+    if (!altId.empty()) TextmarkeEntfernen(g, altId);
     std::string id = std::to_string(hoechste + 1);
     int32_t n = Idx(g).Gesamt();
     s = std::clamp(s, 0, n);
@@ -839,11 +821,14 @@ void Kern::TextmarkeSetzen(Geschichte& g, const std::string& name, int32_t s, in
     auto bs = Einsetzen(start, "w:bookmarkStart");
     bs.append_attribute("w:id") = id.c_str();
     bs.append_attribute("w:name") = name.c_str();
+    Geaendert(g, start.eltern);
     Veraltet(g);
     if (s == e) {
         bs.parent().insert_child_after("w:bookmarkEnd", bs).append_attribute("w:id") = id.c_str();
     } else {
-        Einsetzen(EndeOrt(*this, g, e), "w:bookmarkEnd").append_attribute("w:id") = id.c_str();
+        Ort ende = EndeOrt(*this, g, e);
+        Einsetzen(ende, "w:bookmarkEnd").append_attribute("w:id") = id.c_str();
+        Geaendert(g, ende.eltern);
     }
     Veraltet(g);
 }

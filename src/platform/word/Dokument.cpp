@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <sstream>
 
 #include "platform/word/Kern.h"
 #include "runtime/Laufzeitfehler.h"
@@ -116,6 +115,7 @@ void Kern::Laden(const std::filesystem::path& p) {
     if (std::string k = ZielNachTyp(hauptName, "/comments"); !k.empty()) {
         if (paket.Hat(k)) {
             kommentarTeil = Teil(k, true);
+            kommentarNachGueltig = false;
             if (std::strcmp(kommentarTeil->doc.document_element().name(), "w:comments") != 0)
                 kaputt("der Kommentarteil ist unlesbar");
         }
@@ -179,9 +179,15 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
     std::map<std::string, std::string> neu;
     for (auto& [name, t] : teile) {
         if (!t->geaendert) continue;
-        std::ostringstream os;
-        t->doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-        neu[name] = os.str();
+        // Straight into the string the package writes: no stream buffer growing beside it.
+        struct InText : pugi::xml_writer {
+            std::string& s;
+            explicit InText(std::string& z) : s(z) {}
+            void write(const void* daten, size_t n) override { s.append(static_cast<const char*>(daten), n); }
+        };
+        std::string& text = neu[name];
+        InText schreiber(text);
+        t->doc.save(schreiber, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     }
     paket.Schreiben(ziel, neu);
     for (auto& [name, t] : teile) t->geaendert = false;
@@ -195,6 +201,7 @@ void Kern::KommentarTeilSicherstellen() {
     if (paket.Hat(name)) {
         // A comments part nobody refers to: take it over.
         kommentarTeil = Teil(name, true);
+        kommentarNachGueltig = false;
     } else {
         std::string kopf = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
         kopf += "<w:comments";
@@ -207,6 +214,7 @@ void Kern::KommentarTeilSicherstellen() {
         if (!haupt->doc.document_element().attribute("xmlns:w")) kopf += std::string(" xmlns:w=\"") + W_NS + "\"";
         kopf += "/>";
         kommentarTeil = TeilAnlegen(name, kopf);
+        kommentarNachGueltig = false;
     }
     kommentarTeil->geaendert = true;
     // Content type.

@@ -23,7 +23,7 @@ std::vector<pugi::xml_node> Kern::LaeufeIsolieren(Geschichte& g, int32_t a, int3
     };
     std::vector<Stueck> stuecke;
     for (int32_t i = a; i < b; ++i) {
-        const Einheit& u = x.e[static_cast<size_t>(i)];
+        const Einheit& u = x.E(i);
         if (!IstInline(u.art)) continue;
         pugi::xml_node r = u.knoten.parent();
         if (!stuecke.empty() && stuecke.back().r == r)
@@ -32,13 +32,19 @@ std::vector<pugi::xml_node> Kern::LaeufeIsolieren(Geschichte& g, int32_t a, int3
             stuecke.push_back({r, u, u});
     }
     std::vector<pugi::xml_node> laeufe;
+    bool geteilt = false;
     for (auto& s : stuecke) {
         pugi::xml_node R = s.r;
+        auto teilt = [&] {
+            Geaendert(g, R.parent());
+            geteilt = true;
+        };
         // Right side first, so the first unit's node stays valid.
         const Einheit& v = s.letzte;
         pugi::xml_node X = v.knoten;
         if (v.art == Art::Zeichen && static_cast<size_t>(v.offset + 1) < TextVon(X).size()) {
             std::u16string t = TextVon(X);
+            teilt();
             auto rest = R.insert_child_after("w:t", X);
             TextSetzen(rest, t.substr(static_cast<size_t>(v.offset + 1)));
             TextSetzen(X, t.substr(0, static_cast<size_t>(v.offset + 1)));
@@ -46,6 +52,7 @@ std::vector<pugi::xml_node> Kern::LaeufeIsolieren(Geschichte& g, int32_t a, int3
         bool danach = false;
         for (auto c = X.next_sibling(); c; c = c.next_sibling()) danach = danach || c.type() == pugi::node_element;
         if (danach) {
+            teilt();
             auto neu = R.parent().insert_child_after("w:r", R);
             if (auto rPr = R.child("w:rPr")) neu.append_copy(rPr);
             for (auto c = X.next_sibling(); c;) {
@@ -58,6 +65,7 @@ std::vector<pugi::xml_node> Kern::LaeufeIsolieren(Geschichte& g, int32_t a, int3
         pugi::xml_node Y = f.knoten;
         if (f.art == Art::Zeichen && f.offset > 0) {
             std::u16string t = TextVon(Y);
+            teilt();
             auto vorn = R.insert_child_before("w:t", Y);
             TextSetzen(vorn, t.substr(0, static_cast<size_t>(f.offset)));
             TextSetzen(Y, t.substr(static_cast<size_t>(f.offset)));
@@ -66,6 +74,7 @@ std::vector<pugi::xml_node> Kern::LaeufeIsolieren(Geschichte& g, int32_t a, int3
         for (auto c = Y.previous_sibling(); c; c = c.previous_sibling())
             davor = davor || (c.type() == pugi::node_element && !IstW(c, "rPr"));
         if (davor) {
+            teilt();
             auto neu = R.parent().insert_child_before("w:r", R);
             if (auto rPr = R.child("w:rPr")) neu.append_copy(rPr);
             for (auto c = R.first_child(); c && c != Y;) {
@@ -76,7 +85,7 @@ std::vector<pugi::xml_node> Kern::LaeufeIsolieren(Geschichte& g, int32_t a, int3
         }
         laeufe.push_back(R);
     }
-    if (!stuecke.empty()) Veraltet(g);
+    if (geteilt) Veraltet(g);
     return laeufe;
 }
 
@@ -89,7 +98,7 @@ std::vector<pugi::xml_node> Kern::Absaetze(Geschichte& g, int32_t a, int32_t b) 
     b = std::clamp(std::max(b, a + 1), a + 1, n);
     std::set<pugi::xml_node_struct*> gesehen;
     for (int32_t i = a; i < b; ++i) {
-        const Einheit& u = x.e[static_cast<size_t>(i)];
+        const Einheit& u = x.E(i);
         if (!u.absatz) continue;
         if (gesehen.insert(u.absatz.internal_object()).second) r.push_back(u.absatz);
     }
@@ -123,7 +132,7 @@ std::string StandardAbsatzStil(Kern& k) {
 pugi::xml_node Kern::RunEigenschaft(Geschichte& g, int32_t pos, const char* name) {
     const Index& x = Idx(g);
     if (pos < 0 || pos >= x.Gesamt()) return {};
-    const Einheit& u = x.e[static_cast<size_t>(pos)];
+    const Einheit& u = x.E(pos);
     pugi::xml_node rPr;
     if (IstInline(u.art))
         rPr = u.knoten.parent().child("w:rPr");

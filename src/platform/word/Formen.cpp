@@ -58,7 +58,7 @@ long HoechsteEbene(pugi::xml_node n) {
 
 Kern::FormKnoten Kern::Form(int32_t id) {
     const Index& x = Idx(*hauptG);
-    for (const auto& f : x.formen) {
+    for (const auto& f : x.Formen()) {
         if (f.id != id) continue;
         FormKnoten k;
         k.aussen = f.aussen;
@@ -137,18 +137,18 @@ int32_t Kern::TextfeldAnlegen(float left, float top, float width, float height, 
     ac.child("mc:Choice").child("w:drawing").child("wp:anchor").child("wp:docPr").attribute("name") = name.c_str();
     ac.child("mc:Fallback").child("w:pict").child("v:rect").attribute("id") = name.c_str();
     haupt->geaendert = true;
-    hauptG->alt = true;
+    Geaendert(*hauptG, absatz);
     return static_cast<int32_t>(id);
 }
 
 void Kern::FormLoeschen(int32_t id) {
     FormKnoten f = Form(id);
     pugi::xml_node lauf = f.aussen.parent();
+    Geaendert(*hauptG, f.absatz);
     Entferne(f.aussen);
     if (IstW(lauf, "r") && IstInhaltLos(lauf)) lauf.parent().remove_child(lauf);
     textfeldG.erase(id);
     haupt->geaendert = true;
-    hauptG->alt = true;
 }
 
 }  // namespace detail
@@ -255,7 +255,7 @@ float PunkteAus(const std::string& laenge) {
 const std::vector<Shape>& Shapes::alle_() const {
     Kern& k = K(k_);
     cache_.clear();
-    for (const auto& f : k.Idx(*k.hauptG).formen) cache_.push_back(Shape(k_, f.id));
+    for (const auto& f : k.Idx(*k.hauptG).Formen()) cache_.push_back(Shape(k_, f.id));
     return cache_;
 }
 std::vector<Shape> Shapes::Alle() const { return alle_(); }
@@ -287,10 +287,10 @@ Shape Shapes::AddTextbox(int32_t orientation, float left, float top, float width
     pugi::xml_node absatz;
     if (Auswahl* a = k.AuswahlDerAnwendung(); a && a->b && a->b->k.get() == &k && a->b->g == k.hauptG) {
         int32_t p = std::clamp(a->b->s, 0, std::max(0, x.Gesamt() - 1));
-        if (x.Gesamt() > 0) absatz = x.e[static_cast<size_t>(p)].absatz;
-        if (!absatz && p > 0) absatz = x.e[static_cast<size_t>(p - 1)].absatz;
+        if (x.Gesamt() > 0) absatz = x.E(p).absatz;
+        if (!absatz && p > 0) absatz = x.E(p - 1).absatz;
     }
-    if (!absatz && x.Gesamt() > 0) absatz = x.e.back().absatz;
+    if (!absatz && x.Gesamt() > 0) absatz = x.E(x.Gesamt() - 1).absatz;
     if (!absatz) Fehler(flavo::fehler::UngueltigerAufruf, "Das Dokument hat keinen Absatz für den Anker.");
     return Shape(k_, k.TextfeldAnlegen(left, top, width, height, absatz));
 }
@@ -306,8 +306,8 @@ Shape Shapes::AddTextbox(int32_t orientation, float left, float top, float width
     const detail::Index& x = k.Idx(*k.hauptG);
     if (x.Gesamt() == 0) Fehler(flavo::fehler::UngueltigerAufruf);
     int32_t p = std::clamp(b->s, 0, x.Gesamt() - 1);
-    pugi::xml_node absatz = x.e[static_cast<size_t>(p)].absatz;
-    if (!absatz && p > 0) absatz = x.e[static_cast<size_t>(p - 1)].absatz;
+    pugi::xml_node absatz = x.E(p).absatz;
+    if (!absatz && p > 0) absatz = x.E(p - 1).absatz;
     if (!absatz) Fehler(flavo::fehler::UngueltigerAufruf);
     return Shape(k_, k.TextfeldAnlegen(left, top, width, height, absatz));
 }
@@ -333,7 +333,7 @@ void Shape::Select() const {
     Auswahl* a = k.AuswahlDerAnwendung();
     if (!a) detail::Nothing();
     int32_t pos = 0;
-    for (const auto& fi : k.Idx(*k.hauptG).formen)
+    for (const auto& fi : k.Idx(*k.hauptG).Formen())
         if (fi.id == id_) pos = fi.pos;
     a->modus = Auswahl::Modus::Form;
     a->tabelle.reset();

@@ -1,4 +1,4 @@
-// The position index of a story: the XML flattened into one unit per position.
+// The position index of a story (its model is described at the top of Kern.h).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,45 +10,40 @@ namespace flavo::word::detail {
 namespace {
 
 struct Bauer {
-    Index& x;
+    Stueck& x;
     bool haupt;  // main story: marks, comments and shapes are indexed
     Kern& k;
+    std::vector<Einheit>& e;  // the units, moved into x when measured
 
-    int32_t pos() const { return x.Gesamt(); }
+    int32_t pos() const { return static_cast<int32_t>(e.size()); }
 
     void Einheit_(Art a, char16_t z, int32_t off, pugi::xml_node kn, pugi::xml_node abs) {
-        x.e.push_back(Einheit{a, z, off, kn, abs});
+        e.push_back(Einheit{a, z, off, kn, abs});
+    }
+
+    void Stelle(Fundstelle::Art art, pugi::xml_node n, const char* name = "") {
+        x.marken.push_back(Fundstelle{art, n.attribute("w:id").value(), name, pos(), n});
     }
 
     bool Marke(pugi::xml_node n) {
         if (IstW(n, "commentRangeStart")) {
-            auto& m = x.kommentare[n.attribute("w:id").value()];
-            if (m.start < 0) m.start = pos();
+            Stelle(Fundstelle::Art::KommentarStart, n);
             return true;
         }
         if (IstW(n, "commentRangeEnd")) {
-            auto& m = x.kommentare[n.attribute("w:id").value()];
-            if (m.ende < 0) m.ende = pos();
+            Stelle(Fundstelle::Art::KommentarEnde, n);
             return true;
         }
         if (IstW(n, "bookmarkStart")) {
-            std::string name = n.attribute("w:name").value();
-            if (!name.empty() && !x.textmarken.count(name)) {
-                auto& b = x.textmarken[name];
-                b.id = n.attribute("w:id").value();
-                b.start = pos();
-            }
+            Stelle(Fundstelle::Art::MarkeStart, n, n.attribute("w:name").value());
             return true;
         }
         if (IstW(n, "bookmarkEnd")) {
-            std::string id = n.attribute("w:id").value();
-            for (auto& [name, b] : x.textmarken)
-                if (b.id == id && b.ende < 0) b.ende = pos();
+            Stelle(Fundstelle::Art::MarkeEnde, n);
             return true;
         }
         return false;
     }
-
     void Form(pugi::xml_node aussen, pugi::xml_node absatz) {
         if (!haupt) return;
         // Floating drawings only: an anchor, or VML outside a fallback.
@@ -102,10 +97,7 @@ struct Bauer {
             } else if (IstW(c, "softHyphen")) {
                 Einheit_(Art::Tab, char16_t(31), 0, c, absatz);
             } else if (IstW(c, "commentReference")) {
-                if (haupt) {
-                    auto& m = x.kommentare[c.attribute("w:id").value()];
-                    if (m.ref < 0) m.ref = pos();
-                }
+                if (haupt) Stelle(Fundstelle::Art::Referenz, c);
             } else if (std::strcmp(n, "mc:AlternateContent") == 0 || IstW(c, "drawing") || IstW(c, "pict")) {
                 Form(c, absatz);
             }
@@ -132,7 +124,6 @@ struct Bauer {
     void Absatz(pugi::xml_node p, bool zellEnde) {
         int32_t start = pos();
         Inline(p, p);
-        x.absatzNach[p.internal_object()] = static_cast<int32_t>(x.absaetze.size());
         x.absaetze.push_back(AbsatzInfo{p, start, pos()});
         Einheit_(zellEnde ? Art::Zelle : Art::Absatz, u'\r', 0, p, p);
     }
@@ -169,7 +160,7 @@ struct Bauer {
         }
     }
 
-    void Zellen(pugi::xml_node eltern, ZeilenInfo& zeile, int32_t& spalte, int32_t ebene, int32_t ti) {
+    void Zellen(pugi::xml_node eltern, ZeilenInfo& zeile, int32_t& spalte, int32_t ebene) {
         for (auto c = eltern.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
             if (IstW(c, "tc")) {
@@ -192,12 +183,11 @@ struct Bauer {
                 if (!letzter) Einheit_(Art::Zelle, u'\r', 0, c, {});
                 z.end = pos();
                 spalte += z.spanne;
-                (void)ti;
                 zeile.zellen.push_back(z);
             } else if (IstW(c, "sdt")) {
-                Zellen(c.child("w:sdtContent"), zeile, spalte, ebene, ti);
+                Zellen(c.child("w:sdtContent"), zeile, spalte, ebene);
             } else if (IstW(c, "customXml")) {
-                Zellen(c, zeile, spalte, ebene, ti);
+                Zellen(c, zeile, spalte, ebene);
             } else if (haupt) {
                 Marke(c);
             }
@@ -212,7 +202,7 @@ struct Bauer {
                 z.tr = c;
                 z.start = pos();
                 int32_t spalte = c.child("w:trPr").child("w:gridBefore").attribute("w:val").as_int(0);
-                Zellen(c, z, spalte, ebene, ti);
+                Zellen(c, z, spalte, ebene);
                 Einheit_(Art::Zeile, u'\r', 0, c, {});
                 z.end = pos();
                 x.tabellen[static_cast<size_t>(ti)].zeilen.push_back(std::move(z));
@@ -229,35 +219,578 @@ struct Bauer {
     void Tabelle(pugi::xml_node tbl, int32_t ebene) {
         auto ti = static_cast<int32_t>(x.tabellen.size());
         x.tabellen.push_back(TabInfo{tbl, pos(), 0, ebene, {}});
-        x.tabelleNach[tbl.internal_object()] = ti;
         Zeilen(tbl, ti, ebene);
         x.tabellen[static_cast<size_t>(ti)].end = pos();
     }
+
+    // One row of a table of the story.
+    void Zeile(pugi::xml_node tr) {
+        ZeilenInfo z;
+        z.tr = tr;
+        int32_t spalte = tr.child("w:trPr").child("w:gridBefore").attribute("w:val").as_int(0);
+        Zellen(tr, z, spalte, 1);
+        Einheit_(Art::Zeile, u'\r', 0, tr, {});
+        z.end = pos();
+        x.zeile = std::move(z);
+    }
+
+    // One block of the story.
+    void Block(pugi::xml_node c) {
+        if (IstW(c, "p")) {
+            Absatz(c, false);
+        } else if (IstW(c, "tbl")) {
+            Tabelle(c, 1);
+        } else if (IstW(c, "sdt")) {
+            Bloecke(c.child("w:sdtContent"), {}, 0);
+        } else if (IstW(c, "customXml")) {
+            Bloecke(c, {}, 0);
+        } else if (haupt) {
+            Marke(c);
+        }
+    }
 };
+
+// A table of the story whose element children are its properties, its grid and rows only: each
+// row is a part of its own.
+bool AusZeilen(pugi::xml_node tbl) {
+    bool zeile = false;
+    for (auto c = tbl.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (IstW(c, "tr"))
+            zeile = true;
+        else if (!IstW(c, "tblPr") && !IstW(c, "tblGrid"))
+            return false;
+    }
+    return zeile;
+}
+
+bool Frueher(const Stueck& a, int32_t ia, const Stueck& b, int32_t ib) {
+    if (a.nr != b.nr) return a.nr < b.nr;
+    return ia < ib;
+}
+
+}  // namespace
+
+// --- Index: lookups
+
+int32_t Index::Start(const Stueck& s) const {
+    auto n = static_cast<int32_t>(stuecke.size());
+    if (static_cast<int32_t>(starts.size()) != n) starts.resize(static_cast<size_t>(n));
+    while (gueltigBis <= s.nr) {
+        int32_t i = gueltigBis;
+        starts[static_cast<size_t>(i)] = i == 0 ? 0 : starts[static_cast<size_t>(i - 1)] + stuecke[static_cast<size_t>(i - 1)]->Laenge();
+        ++gueltigBis;
+    }
+    return starts[static_cast<size_t>(s.nr)];
+}
+
+const Stueck& Index::StueckBei(int32_t p) const {
+    auto n = static_cast<int32_t>(stuecke.size());
+    if (static_cast<int32_t>(starts.size()) != n) starts.resize(static_cast<size_t>(n));
+    while (gueltigBis < n &&
+           (gueltigBis == 0 || starts[static_cast<size_t>(gueltigBis - 1)] + stuecke[static_cast<size_t>(gueltigBis - 1)]->Laenge() <= p))
+        Start(*stuecke[static_cast<size_t>(gueltigBis)]);
+    auto it = std::upper_bound(starts.begin(), starts.begin() + gueltigBis, p);
+    if (it == starts.begin()) Fehler(fehler::AusserhalbBereich);
+    return *stuecke[static_cast<size_t>(it - starts.begin() - 1)];
+}
+
+const Einheit& Index::E(int32_t p) const {
+    if (p < 0 || p >= gesamt) Fehler(fehler::AusserhalbBereich);
+    const Stueck& s = StueckBei(p);
+    return s.e[static_cast<size_t>(p - Start(s))];
+}
+
+const Stueck* Index::StueckVon(pugi::xml_node n) const {
+    for (; n; n = n.parent()) {
+        auto it = nachWurzel.find(n.internal_object());
+        if (it != nachWurzel.end()) return it->second;
+    }
+    return nullptr;
+}
+
+int32_t Index::AbsatzStart(pugi::xml_node p) const {
+    const Stueck* s = StueckVon(p);
+    if (!s) return -1;
+    for (const auto& a : s->absaetze)
+        if (a.p == p) return Start(*s) + a.start;
+    return -1;
+}
+
+int32_t TabSicht::Start() const { return erste ? x->Start(*erste) : basis + lokal->start; }
+
+int32_t TabSicht::End() const {
+    if (!erste) return basis + lokal->end;
+    const Stueck& letzte = *x->stuecke[static_cast<size_t>(erste->nr + anzahl - 1)];
+    return x->Start(letzte) + letzte.Laenge();
+}
+
+int32_t TabSicht::Zeilen() const { return erste ? anzahl : static_cast<int32_t>(lokal->zeilen.size()); }
+
+ZeilenInfo TabSicht::Zeile(int32_t i) const {
+    ZeilenInfo z;
+    int32_t b = basis;
+    if (erste) {
+        const Stueck& s = *x->stuecke[static_cast<size_t>(erste->nr + i)];
+        z = s.zeile;
+        b = x->Start(s);
+    } else {
+        z = lokal->zeilen[static_cast<size_t>(i)];
+    }
+    z.start += b;
+    z.end += b;
+    for (auto& c : z.zellen) {
+        c.start += b;
+        c.end += b;
+    }
+    return z;
+}
+
+namespace {
+TabSicht GruppenSicht(const Index& x, pugi::xml_node tbl, const Index::Gruppe& gr) {
+    TabSicht t;
+    t.tbl = tbl;
+    t.x = &x;
+    t.erste = gr.erste;
+    t.anzahl = gr.anzahl;
+    return t;
+}
+TabSicht LokaleSicht(const Index& x, const Stueck& s, const TabInfo& ti) {
+    TabSicht t;
+    t.tbl = ti.tbl;
+    t.x = &x;
+    t.lokal = &ti;
+    t.basis = x.Start(s);
+    t.ebene = ti.ebene;
+    return t;
+}
+}  // namespace
+
+std::optional<TabSicht> Index::Tabelle(pugi::xml_node tbl) const {
+    auto g = gruppen.find(tbl.internal_object());
+    if (g != gruppen.end()) return GruppenSicht(*this, tbl, g->second);
+    const Stueck* s = StueckVon(tbl);
+    if (!s) return std::nullopt;
+    for (const auto& ti : s->tabellen)
+        if (ti.tbl == tbl) return LokaleSicht(*this, *s, ti);
+    return std::nullopt;
+}
+
+std::vector<TabSicht> Index::Tabellen(int32_t a, int32_t b) const {
+    std::vector<TabSicht> r;
+    if (stuecke.empty()) return r;
+    a = std::clamp(a, 0, std::max(0, gesamt - 1));
+    const Stueck* s = gesamt > 0 ? &StueckBei(a) : stuecke.front().get();
+    pugi::xml_node letzteGruppe;
+    for (auto i = static_cast<size_t>(s->nr); i < stuecke.size(); ++i) {
+        const Stueck& t = *stuecke[i];
+        int32_t st = Start(t);
+        if (st > b) break;
+        if (t.tabelle && t.tabelle != letzteGruppe) {
+            letzteGruppe = t.tabelle;
+            r.push_back(GruppenSicht(*this, t.tabelle, gruppen.at(t.tabelle.internal_object())));
+        }
+        for (const auto& ti : t.tabellen)
+            if (st + ti.start <= b && st + ti.end >= a) r.push_back(LokaleSicht(*this, t, ti));
+    }
+    return r;
+}
+
+std::vector<TabSicht> Index::AlleTabellen() const { return Tabellen(0, gesamt); }
+
+namespace {
+template <class F>
+void Erste(const Index& x, const std::vector<Index::Verweis>& v, F&& passt, const Index::Verweis*& beste) {
+    for (const auto& w : v) {
+        if (!passt(w.s->marken[static_cast<size_t>(w.i)])) continue;
+        if (!beste || Frueher(*w.s, w.i, *beste->s, beste->i)) beste = &w;
+    }
+    (void)x;
+}
+int32_t Abs(const Index& x, const Index::Verweis* w) {
+    return w ? x.Start(*w->s) + w->s->marken[static_cast<size_t>(w->i)].pos : -1;
+}
+}  // namespace
+
+KommentarMarken Index::Kommentar(const std::string& id) const {
+    KommentarMarken m;
+    auto it = kommentare.find(id);
+    if (it == kommentare.end()) return m;
+    for (auto art : {Fundstelle::Art::KommentarStart, Fundstelle::Art::KommentarEnde, Fundstelle::Art::Referenz}) {
+        const Verweis* beste = nullptr;
+        Erste(*this, it->second, [&](const Fundstelle& f) { return f.art == art; }, beste);
+        int32_t p = Abs(*this, beste);
+        if (art == Fundstelle::Art::KommentarStart) m.start = p;
+        if (art == Fundstelle::Art::KommentarEnde) m.ende = p;
+        if (art == Fundstelle::Art::Referenz) m.ref = p;
+    }
+    return m;
+}
+
+std::vector<std::string> Index::KommentarIds() const {
+    std::vector<std::string> r;
+    r.reserve(kommentare.size());
+    for (const auto& [id, v] : kommentare)
+        if (!v.empty()) r.push_back(id);
+    return r;
+}
+
+MarkenPaar Index::Textmarke(const std::string& name) const {
+    MarkenPaar m;
+    auto it = markenStart.find(name);
+    if (it == markenStart.end() || name.empty()) return m;
+    const Verweis* start = nullptr;
+    Erste(*this, it->second, [](const Fundstelle&) { return true; }, start);
+    if (!start) return m;
+    const Fundstelle& fs = start->s->marken[static_cast<size_t>(start->i)];
+    m.id = fs.id;
+    m.start = Abs(*this, start);
+    auto e = markenEnde.find(fs.id);
+    if (e == markenEnde.end()) return m;
+    const Verweis* ende = nullptr;
+    for (const auto& w : e->second) {
+        if (Frueher(*w.s, w.i, *start->s, start->i)) continue;
+        if (!ende || Frueher(*w.s, w.i, *ende->s, ende->i)) ende = &w;
+    }
+    m.ende = Abs(*this, ende);
+    return m;
+}
+
+std::vector<std::string> Index::TextmarkenNamen() const {
+    std::vector<std::string> r;
+    for (const auto& [name, v] : markenStart)
+        if (!v.empty() && !name.empty()) r.push_back(name);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+void Index::MarkenIn(int32_t a, int32_t b, std::vector<std::string>& kIds, std::vector<std::string>& mIds) const {
+    if (stuecke.empty() || a >= b) return;
+    const Stueck* s = &StueckBei(std::clamp(a, 0, std::max(0, gesamt - 1)));
+    while (s->nr > 0 && stuecke[static_cast<size_t>(s->nr - 1)]->Laenge() == 0) s = stuecke[static_cast<size_t>(s->nr - 1)].get();
+    for (auto i = static_cast<size_t>(s->nr); i < stuecke.size(); ++i) {
+        const Stueck& t = *stuecke[i];
+        int32_t st = Start(t);
+        if (st >= b) break;
+        for (const auto& m : t.marken) {
+            int32_t p = st + m.pos;
+            if (p < a || p >= b) continue;
+            bool kommentar = m.art == Fundstelle::Art::KommentarStart || m.art == Fundstelle::Art::KommentarEnde ||
+                             m.art == Fundstelle::Art::Referenz;
+            (kommentar ? kIds : mIds).push_back(m.id);
+        }
+    }
+}
+
+std::vector<FormInfo> Index::Formen() const {
+    std::vector<FormInfo> r;
+    for (const auto& s : stuecke)
+        for (FormInfo f : s->formen) {
+            f.pos += Start(*s);
+            r.push_back(f);
+        }
+    return r;
+}
+
+std::vector<pugi::xml_node> Index::KommentarKnoten(const std::string& id) const {
+    std::vector<pugi::xml_node> r;
+    auto it = kommentare.find(id);
+    if (it != kommentare.end())
+        for (const auto& w : it->second) r.push_back(w.s->marken[static_cast<size_t>(w.i)].knoten);
+    return r;
+}
+
+std::vector<pugi::xml_node> Index::TextmarkenKnoten(const std::string& id) const {
+    std::vector<pugi::xml_node> r;
+    if (auto e = markenEnde.find(id); e != markenEnde.end())
+        for (const auto& w : e->second) r.push_back(w.s->marken[static_cast<size_t>(w.i)].knoten);
+    for (const auto& [name, v] : markenStart)
+        for (const auto& w : v)
+            if (w.s->marken[static_cast<size_t>(w.i)].id == id) r.push_back(w.s->marken[static_cast<size_t>(w.i)].knoten);
+    return r;
+}
+
+// --- Kern: keeping the index
+
+namespace {
+
+void Abmelden(Index& x, Stueck& s) {
+    auto weg = [&](std::unordered_map<std::string, std::vector<Index::Verweis>>& karte, const std::string& schluessel) {
+        auto it = karte.find(schluessel);
+        if (it == karte.end()) return;
+        auto& v = it->second;
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const Index::Verweis& w) { return w.s == &s; }), v.end());
+        if (v.empty()) karte.erase(it);
+    };
+    auto zaehlen = [](std::map<long, int32_t>& z, const std::string& id) {
+        auto it = z.find(std::strtol(id.c_str(), nullptr, 10));
+        if (it != z.end() && --it->second <= 0) z.erase(it);
+    };
+    for (const auto& m : s.marken) {
+        switch (m.art) {
+            case Fundstelle::Art::KommentarStart:
+            case Fundstelle::Art::KommentarEnde:
+            case Fundstelle::Art::Referenz:
+                weg(x.kommentare, m.id);
+                zaehlen(x.kommentarNummern, m.id);
+                break;
+            case Fundstelle::Art::MarkeStart:
+                weg(x.markenStart, m.name);
+                zaehlen(x.markenNummern, m.id);
+                break;
+            case Fundstelle::Art::MarkeEnde:
+                weg(x.markenEnde, m.id);
+                break;
+        }
+    }
+}
+
+void Anmelden(Index& x, Stueck& s) {
+    for (size_t i = 0; i < s.marken.size(); ++i) {
+        const auto& m = s.marken[i];
+        Index::Verweis w{&s, static_cast<int32_t>(i)};
+        switch (m.art) {
+            case Fundstelle::Art::KommentarStart:
+            case Fundstelle::Art::KommentarEnde:
+            case Fundstelle::Art::Referenz:
+                x.kommentare[m.id].push_back(w);
+                ++x.kommentarNummern[std::strtol(m.id.c_str(), nullptr, 10)];
+                break;
+            case Fundstelle::Art::MarkeStart:
+                x.markenStart[m.name].push_back(w);
+                ++x.markenNummern[std::strtol(m.id.c_str(), nullptr, 10)];
+                break;
+            case Fundstelle::Art::MarkeEnde:
+                x.markenEnde[m.id].push_back(w);
+                break;
+        }
+    }
+}
+
+void Messen(Kern& k, Geschichte& g, Stueck& s) {
+    Index& x = g.idx;
+    int32_t alt = s.Laenge();
+    Abmelden(x, s);
+    s.tabellen.clear();
+    s.absaetze.clear();
+    s.marken.clear();
+    s.formen.clear();
+    s.zeile = ZeilenInfo{};
+    // Built in a buffer that keeps its capacity, so each part holds exactly its units.
+    static thread_local std::vector<Einheit> puffer;
+    puffer.clear();
+    Bauer b{s, g.typ == Geschichte::Typ::Haupt, k, puffer};
+    if (s.tabelle)
+        b.Zeile(s.wurzel);
+    else
+        b.Block(s.wurzel);
+    s.e.assign(puffer.begin(), puffer.end());
+    Anmelden(x, s);
+    s.alt = false;
+    x.gesamt += s.Laenge() - alt;
+    if (s.Laenge() != alt) x.gueltigBis = std::min(x.gueltigBis, s.nr + 1);
+}
+
+// Part s is measured again at the next lookup.
+void Vormerken(Index& x, Stueck* s) {
+    if (s->alt) return;
+    s->alt = true;
+    x.zuMessen.push_back(s);
+}
+
+void Nummern(Index& x, size_t ab) {
+    for (size_t i = ab; i < x.stuecke.size(); ++i) x.stuecke[i]->nr = static_cast<int32_t>(i);
+    x.gueltigBis = std::min(x.gueltigBis, static_cast<int32_t>(ab));
+}
+
+std::unique_ptr<Stueck> NeuesStueck(Index& x, pugi::xml_node wurzel, pugi::xml_node tabelle) {
+    auto s = std::make_unique<Stueck>();
+    s->wurzel = wurzel;
+    s->tabelle = tabelle;
+    x.nachWurzel[wurzel.internal_object()] = s.get();
+    x.zuMessen.push_back(s.get());
+    return s;
+}
+
+// The parts of block c of the story root.
+std::vector<std::unique_ptr<Stueck>> BlockStuecke(Index& x, pugi::xml_node c) {
+    std::vector<std::unique_ptr<Stueck>> r;
+    if (IstW(c, "tbl") && AusZeilen(c)) {
+        for (auto tr = c.child("w:tr"); tr; tr = tr.next_sibling("w:tr")) r.push_back(NeuesStueck(x, tr, c));
+        x.gruppen[c.internal_object()] = Index::Gruppe{r.front().get(), static_cast<int32_t>(r.size())};
+    } else {
+        r.push_back(NeuesStueck(x, c, {}));
+    }
+    return r;
+}
+
+// The part behind which parts for node n go: the last part of the nearest element before n that has parts.
+long Vorgaenger(const Index& x, pugi::xml_node n) {
+    for (auto v = n.previous_sibling(); v; v = v.previous_sibling()) {
+        if (v.type() != pugi::node_element) continue;
+        if (auto g = x.gruppen.find(v.internal_object()); g != x.gruppen.end()) return g->second.erste->nr + g->second.anzahl - 1;
+        if (auto s = x.nachWurzel.find(v.internal_object()); s != x.nachWurzel.end()) return s->second->nr;
+    }
+    return -1;
+}
+
+void Einsetzen(Index& x, size_t an, std::vector<std::unique_ptr<Stueck>> neu) {
+    x.stuecke.insert(x.stuecke.begin() + static_cast<long>(an), std::make_move_iterator(neu.begin()),
+                     std::make_move_iterator(neu.end()));
+    Nummern(x, an);
+}
+
+void Entnehmen(Index& x, size_t von, size_t anzahl) {
+    for (size_t i = von; i < von + anzahl; ++i) {
+        Stueck* s = x.stuecke[i].get();
+        Abmelden(x, *s);
+        x.gesamt -= s->Laenge();
+        x.nachWurzel.erase(s->wurzel.internal_object());
+        x.zuMessen.erase(std::remove(x.zuMessen.begin(), x.zuMessen.end(), s), x.zuMessen.end());
+    }
+    x.stuecke.erase(x.stuecke.begin() + static_cast<long>(von), x.stuecke.begin() + static_cast<long>(von + anzahl));
+    Nummern(x, von);
+}
+
+void Aufnehmen(Geschichte& g, pugi::xml_node n) {
+    Index& x = g.idx;
+    pugi::xml_node eltern = n.parent();
+    if (!eltern) return;  // removed again before it was indexed
+    if (eltern == g.wurzel) {
+        if (x.nachWurzel.count(n.internal_object()) || x.gruppen.count(n.internal_object())) return;
+        Einsetzen(x, static_cast<size_t>(Vorgaenger(x, n) + 1), BlockStuecke(x, n));
+        return;
+    }
+    if (IstW(n, "tr")) {
+        auto gr = x.gruppen.find(eltern.internal_object());
+        if (gr != x.gruppen.end()) {
+            if (x.nachWurzel.count(n.internal_object())) return;
+            long vor = Vorgaenger(x, n);
+            if (vor < 0) vor = gr->second.erste->nr - 1;
+            std::vector<std::unique_ptr<Stueck>> neu;
+            neu.push_back(NeuesStueck(x, n, eltern));
+            Stueck* s = neu.front().get();
+            Einsetzen(x, static_cast<size_t>(vor + 1), std::move(neu));
+            if (s->nr < gr->second.erste->nr) gr->second.erste = s;
+            ++gr->second.anzahl;
+            return;
+        }
+    }
+    // Inside a part: that part changes.
+    if (const Stueck* s = x.StueckVon(eltern)) Vormerken(x, const_cast<Stueck*>(s));
+}
 
 }  // namespace
 
 const Index& Kern::Idx(Geschichte& g) {
     if (!g.gueltig) Fehler(fehler::ObjektGeloescht);
+    Index& x = g.idx;
     if (g.alt) {
-        g.idx = Index{};
-        Bauer b{g.idx, g.typ == Geschichte::Typ::Haupt, *this};
-        b.Bloecke(g.wurzel, {}, 0);
+        x = Index{};
+        g.neu.clear();
+        for (auto c = g.wurzel.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            for (auto& s : BlockStuecke(x, c)) x.stuecke.push_back(std::move(s));
+        }
+        Nummern(x, 0);
         g.alt = false;
     }
-    return g.idx;
+    if (!g.neu.empty()) {
+        auto neu = std::move(g.neu);
+        g.neu.clear();
+        for (auto n : neu) Aufnehmen(g, n);
+    }
+    if (!x.zuMessen.empty()) {
+        auto liste = std::move(x.zuMessen);
+        x.zuMessen.clear();
+        for (Stueck* s : liste)
+            if (s->alt) Messen(*this, g, *s);
+    }
+    return x;
 }
 
 void Kern::Veraltet(Geschichte& g) {
-    g.alt = true;
     if (g.typ == Geschichte::Typ::Kommentar && kommentarTeil) kommentarTeil->geaendert = true;
     if (g.typ != Geschichte::Typ::Kommentar && haupt) haupt->geaendert = true;
     if (g.typ == Geschichte::Typ::Textfeld) {
+        // The main story's index does not look into text boxes: it keeps its parts.
+        g.alt = true;
         Gespiegelt(g);
-        // Positions of the main story do not change, but its shapes live in the same part.
-        hauptG->alt = true;
     }
 }
+
+void Kern::Geaendert(Geschichte& g, pugi::xml_node n) {
+    if (g.alt || g.typ == Geschichte::Typ::Textfeld) {
+        g.alt = true;
+        return;
+    }
+    Index& x = g.idx;
+    if (auto gr = x.gruppen.find(n.internal_object()); gr != x.gruppen.end()) {
+        for (int32_t i = 0; i < gr->second.anzahl; ++i) {
+            Vormerken(x, x.stuecke[static_cast<size_t>(gr->second.erste->nr + i)].get());
+        }
+        return;
+    }
+    if (const Stueck* s = x.StueckVon(n)) {
+        Vormerken(x, const_cast<Stueck*>(s));
+        return;
+    }
+    // Not in a part: inside a block not yet indexed, or the root itself.
+    for (auto m = n; m; m = m.parent())
+        for (auto neu : g.neu)
+            if (neu == m) return;
+    g.alt = true;
+}
+
+void Kern::Eingefuegt(Geschichte& g, pugi::xml_node n) {
+    if (g.alt || g.typ == Geschichte::Typ::Textfeld) {
+        g.alt = true;
+        return;
+    }
+    g.neu.push_back(n);
+}
+
+void Kern::VorEntfernen(Geschichte& g, pugi::xml_node n) {
+    // A new node that goes before it was indexed, or one inside it.
+    g.neu.erase(std::remove_if(g.neu.begin(), g.neu.end(),
+                               [&](pugi::xml_node m) {
+                                   for (; m; m = m.parent())
+                                       if (m == n) return true;
+                                   return false;
+                               }),
+                g.neu.end());
+    if (g.alt || g.typ == Geschichte::Typ::Textfeld) {
+        g.alt = true;
+        return;
+    }
+    Index& x = g.idx;
+    if (auto gr = x.gruppen.find(n.internal_object()); gr != x.gruppen.end()) {
+        size_t von = static_cast<size_t>(gr->second.erste->nr);
+        size_t anzahl = static_cast<size_t>(gr->second.anzahl);
+        x.gruppen.erase(gr);
+        Entnehmen(x, von, anzahl);
+        return;
+    }
+    if (auto s = x.nachWurzel.find(n.internal_object()); s != x.nachWurzel.end()) {
+        Stueck* t = s->second;
+        if (t->tabelle) {
+            auto gr2 = x.gruppen.find(t->tabelle.internal_object());
+            if (gr2 != x.gruppen.end()) {
+                if (--gr2->second.anzahl == 0) {
+                    x.gruppen.erase(gr2);
+                } else if (gr2->second.erste == t) {
+                    gr2->second.erste = x.stuecke[static_cast<size_t>(t->nr + 1)].get();
+                }
+            }
+        }
+        Entnehmen(x, static_cast<size_t>(t->nr), 1);
+        return;
+    }
+    if (n.parent() == g.wurzel) return;  // a block not yet indexed
+    Geaendert(g, n.parent());
+}
+
+std::shared_ptr<Kern> Kern::Von(Document& d) { return d.k_; }
 
 std::shared_ptr<Bereich> Kern::NeuerBereich(const std::shared_ptr<Geschichte>& g, int32_t s, int32_t e) {
     auto b = std::make_shared<Bereich>();
@@ -303,24 +836,21 @@ void Kern::NachEntfernen(Geschichte& g, const std::vector<std::pair<int32_t, int
 }
 
 std::shared_ptr<TabellenAnker> Kern::AnkerFuer(const std::shared_ptr<Geschichte>& g, pugi::xml_node tbl) {
-    for (auto& w : anker) {
-        auto a = w.lock();
-        if (a && !a->geloescht && a->tbl == tbl) return a;
-    }
-    anker.erase(std::remove_if(anker.begin(), anker.end(), [](const auto& w) { return w.expired(); }), anker.end());
-    auto a = std::make_shared<TabellenAnker>();
+    auto& w = anker[tbl.internal_object()];
+    auto a = w.lock();
+    if (a && !a->geloescht && a->tbl == tbl) return a;
+    a = std::make_shared<TabellenAnker>();
     a->tbl = tbl;
     a->g = g;
-    anker.push_back(a);
+    w = a;
     return a;
 }
 
-const TabInfo& Kern::TabelleVon(const TabellenAnker& a) {
+TabSicht Kern::TabelleVon(const TabellenAnker& a) {
     if (a.geloescht) Fehler(fehler::ObjektGeloescht);
-    const Index& x = Idx(*a.g);
-    auto it = x.tabelleNach.find(a.tbl.internal_object());
-    if (it == x.tabelleNach.end()) Fehler(fehler::ObjektGeloescht);
-    return x.tabellen[static_cast<size_t>(it->second)];
+    auto t = Idx(*a.g).Tabelle(a.tbl);
+    if (!t) Fehler(fehler::ObjektGeloescht);
+    return *t;
 }
 
 int32_t Kern::VmlSchluessel(pugi::xml_node n) {
@@ -341,9 +871,18 @@ bool Innerhalb(pugi::xml_node n, pugi::xml_node wurzel) {
 
 void Kern::Entferne(pugi::xml_node n) {
     if (!n) return;
-    for (auto& w : anker) {
-        auto a = w.lock();
-        if (a && !a->geloescht && Innerhalb(a->tbl, n)) a->geloescht = true;
+    for (auto it = anker.begin(); it != anker.end();) {
+        auto a = it->second.lock();
+        if (!a || a->geloescht) {
+            it = anker.erase(it);
+            continue;
+        }
+        if (Innerhalb(a->tbl, n)) {
+            a->geloescht = true;
+            it = anker.erase(it);
+            continue;
+        }
+        ++it;
     }
     for (auto& [id, g] : textfeldG) {
         if (g->gueltig && Innerhalb(g->wurzel, n)) g->gueltig = false;
@@ -367,9 +906,17 @@ void Kern::Entferne(pugi::xml_node n) {
 
 pugi::xml_node Kern::KommentarKnoten(const std::string& id) {
     if (!kommentarTeil) return {};
-    for (auto c = kommentarTeil->doc.document_element().child("w:comment"); c; c = c.next_sibling("w:comment"))
-        if (id == c.attribute("w:id").value()) return c;
-    return {};
+    if (!kommentarNachGueltig) {
+        kommentarNach.clear();
+        kommentarTeilNummern.clear();
+        for (auto c = kommentarTeil->doc.document_element().child("w:comment"); c; c = c.next_sibling("w:comment")) {
+            kommentarNach.emplace(c.attribute("w:id").value(), c);
+            ++kommentarTeilNummern[std::strtol(c.attribute("w:id").value(), nullptr, 10)];
+        }
+        kommentarNachGueltig = true;
+    }
+    auto it = kommentarNach.find(id);
+    return it == kommentarNach.end() ? pugi::xml_node() : it->second;
 }
 
 std::shared_ptr<Geschichte> Kern::KommentarGeschichte(const std::string& id) {
@@ -415,8 +962,7 @@ std::string Kern::Text(Geschichte& g, int32_t a, int32_t b) {
     std::u16string t;
     a = std::clamp(a, 0, x.Gesamt());
     b = std::clamp(b, a, x.Gesamt());
-    for (int32_t i = a; i < b; ++i) {
-        const Einheit& u = x.e[static_cast<size_t>(i)];
+    x.Fuer(a, b, [&](int32_t, const Einheit& u) {
         switch (u.art) {
             case Art::Zeichen:
             case Art::Tab:
@@ -431,7 +977,7 @@ std::string Kern::Text(Geschichte& g, int32_t a, int32_t b) {
                 t += u"\r\a";
                 break;
         }
-    }
+    });
     return U8(t);
 }
 

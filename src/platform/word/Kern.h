@@ -1,8 +1,36 @@
 #pragma once
 // Inside of the document layer: one open document (package, XML parts, stories), the position
 // index of a story, live ranges and the selection. Not part of the public interface.
+//
+// The position index of a story.
+//
+// What it keeps. The story is cut into parts (Stueck), each measured on its own with positions
+// counted from the part's start: every block of the story (a paragraph, a content control, a
+// table that holds more than rows, a zero-width mark between blocks) is one part, and every row of
+// a table of the story itself is one part. A part holds its units (one per position), its
+// paragraphs, the tables inside it, its comment and bookmark marks and its shapes. The index holds
+// the parts in document order, the start of each part (a prefix sum, valid up to `gueltigBis` and
+// extended on demand), the story's length, the tables made of row parts, and by id or name where
+// each comment's and bookmark's marks are (part and place in it), so a position is found by a
+// binary search over the part starts and a mark without walking the XML.
+//
+// What an edit costs. An edit names what it touched: a changed node marks the part holding it to
+// be measured again (`Geaendert`), a new block or row becomes a new part (`Eingefuegt`), a block,
+// row or table about to go drops its parts (`VorEntfernen`). Nothing is measured at once: the
+// next lookup (`Kern::Idx`) measures the marked parts, O(size of the part), and re-registers
+// their marks; a length change moves only `gueltigBis`, and the starts behind it are summed again
+// when a later position is asked for, O(parts between). Adding or dropping a part also renumbers
+// the parts behind it. Formatting that moves no position (run and paragraph properties, borders)
+// touches no part; splitting runs for it marks the paragraph's part; cell widths mark the rows of
+// the table, since the grid columns of the cells may change.
+//
+// What invalidates it. Loading, and an edit of the story's root itself, set `Geschichte::alt`, and
+// the next lookup builds the whole index from scratch. A text box's own story is small and is
+// always built again after an edit; the main story's index does not look into text boxes. Adding
+// or deleting a shape re-measures the paragraph of its anchor.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -68,16 +96,109 @@ struct FormInfo {
     int32_t pos = 0;
 };
 
-struct Index {
+// A comment's or bookmark's mark in the main story.
+struct Fundstelle {
+    enum class Art : uint8_t { KommentarStart, KommentarEnde, Referenz, MarkeStart, MarkeEnde } art;
+    std::string id;
+    std::string name;  // a bookmark start's name
+    int32_t pos = 0;
+    pugi::xml_node knoten;
+};
+
+// A part of a story measured on its own: a block of the story (a paragraph, a content control, a
+// table with more than rows in it, a mark between blocks) or one row of a table of the story.
+// Its positions count from its own start.
+struct Stueck {
+    pugi::xml_node wurzel;   // the block, or the w:tr
+    pugi::xml_node tabelle;  // the w:tbl of a row
+    int32_t nr = 0;          // place in Index::stuecke
+    bool alt = true;         // measure again before use
     std::vector<Einheit> e;
-    std::vector<TabInfo> tabellen;  // document order (outer before inner)
-    std::unordered_map<pugi::xml_node_struct*, int32_t> tabelleNach;
+    std::vector<TabInfo> tabellen;  // tables inside it, outer before inner
     std::vector<AbsatzInfo> absaetze;
-    std::unordered_map<pugi::xml_node_struct*, int32_t> absatzNach;
-    std::map<std::string, KommentarMarken> kommentare;  // by w:id
-    std::map<std::string, MarkenPaar> textmarken;       // by name
+    std::vector<Fundstelle> marken;
     std::vector<FormInfo> formen;
-    int32_t Gesamt() const { return static_cast<int32_t>(e.size()); }
+    ZeilenInfo zeile;  // of a row
+    int32_t Laenge() const { return static_cast<int32_t>(e.size()); }
+};
+
+struct Index;
+
+// A table of the story with the positions as they are now. A table whose rows are parts of the
+// index of their own (a table of the story itself) reads them from there; any other table lies
+// inside one part.
+struct TabSicht {
+    pugi::xml_node tbl;
+    int32_t ebene = 1;
+    const Index* x = nullptr;
+    const Stueck* erste = nullptr;  // first row of a table of rows
+    int32_t anzahl = 0;
+    const TabInfo* lokal = nullptr;  // else: the table inside its part
+    int32_t basis = 0;
+    // The ends of a table of rows are summed up when asked for: filling its rows one after
+    // another then costs nothing for the rows behind.
+    int32_t Start() const;
+    int32_t End() const;
+    int32_t Zeilen() const;
+    ZeilenInfo Zeile(int32_t i) const;  // 0-based, positions of the story
+};
+
+// The position index of a story; the model is described at the top of this file.
+struct Index {
+    struct Verweis {
+        Stueck* s;
+        int32_t i;  // in s->marken
+    };
+    struct Gruppe {
+        Stueck* erste = nullptr;
+        int32_t anzahl = 0;
+    };
+    std::vector<std::unique_ptr<Stueck>> stuecke;  // document order
+    mutable std::vector<int32_t> starts;           // valid below gueltigBis
+    mutable int32_t gueltigBis = 0;
+    int32_t gesamt = 0;
+    std::unordered_map<pugi::xml_node_struct*, Stueck*> nachWurzel;
+    std::unordered_map<pugi::xml_node_struct*, Gruppe> gruppen;  // tables of rows
+    std::unordered_map<std::string, std::vector<Verweis>> kommentare;   // by w:id
+    std::unordered_map<std::string, std::vector<Verweis>> markenStart;  // by name
+    std::unordered_map<std::string, std::vector<Verweis>> markenEnde;   // by w:id
+    std::map<long, int32_t> kommentarNummern, markenNummern;  // ids in use, for the next id
+    std::vector<Stueck*> zuMessen;
+
+    int32_t Gesamt() const { return gesamt; }
+    int32_t Start(const Stueck& s) const;
+    // The part holding position p (p < Gesamt()).
+    const Stueck& StueckBei(int32_t p) const;
+    const Einheit& E(int32_t p) const;
+    // Calls f(position, unit) for the units of [a, b).
+    template <class F>
+    void Fuer(int32_t a, int32_t b, F&& f) const {
+        a = std::max(a, 0);
+        b = std::min(b, gesamt);
+        while (a < b) {
+            const Stueck& s = StueckBei(a);
+            int32_t st = Start(s);
+            int32_t bis = std::min(b, st + s.Laenge());
+            for (int32_t i = a; i < bis; ++i) f(i, s.e[static_cast<size_t>(i - st)]);
+            a = bis;
+        }
+    }
+    int32_t AbsatzStart(pugi::xml_node p) const;  // -1 when p is not indexed
+    const Stueck* StueckVon(pugi::xml_node n) const;  // the part holding node n
+    std::optional<TabSicht> Tabelle(pugi::xml_node tbl) const;
+    // Tables of every level that overlap [a, b] (a point: that hold it), outer before inner.
+    std::vector<TabSicht> Tabellen(int32_t a, int32_t b) const;
+    std::vector<TabSicht> AlleTabellen() const;
+    KommentarMarken Kommentar(const std::string& id) const;
+    std::vector<std::string> KommentarIds() const;
+    MarkenPaar Textmarke(const std::string& name) const;
+    std::vector<std::string> TextmarkenNamen() const;
+    // Ids of the comments and bookmarks with a mark in [a, b).
+    void MarkenIn(int32_t a, int32_t b, std::vector<std::string>& kommentarIds, std::vector<std::string>& markenIds) const;
+    std::vector<FormInfo> Formen() const;
+    // The mark nodes of a comment or bookmark id.
+    std::vector<pugi::xml_node> KommentarKnoten(const std::string& id) const;
+    std::vector<pugi::xml_node> TextmarkenKnoten(const std::string& id) const;
 };
 
 struct Bereich;
@@ -89,8 +210,9 @@ struct Geschichte {
     std::string kommentarId;
     int32_t formId = 0;
     bool gueltig = true;
-    bool alt = true;
+    bool alt = true;  // the index is built from scratch before use
     Index idx;
+    std::vector<pugi::xml_node> neu;  // new blocks and rows not yet in the index
     std::vector<std::weak_ptr<Bereich>> bereiche;
 };
 
@@ -138,7 +260,10 @@ struct Kern : std::enable_shared_from_this<Kern> {
     std::shared_ptr<Geschichte> hauptG;
     std::map<std::string, std::shared_ptr<Geschichte>> kommentarG;
     std::map<int32_t, std::shared_ptr<Geschichte>> textfeldG;
-    std::vector<std::weak_ptr<TabellenAnker>> anker;
+    std::unordered_map<pugi::xml_node_struct*, std::weak_ptr<TabellenAnker>> anker;
+    std::unordered_map<std::string, pugi::xml_node> kommentarNach;  // w:comment by id, filled on first use
+    bool kommentarNachGueltig = false;
+    std::map<long, int32_t> kommentarTeilNummern;  // ids in comments.xml, with kommentarNach
     std::unordered_map<pugi::xml_node_struct*, int32_t> vmlSchluessel;  // VML-only shapes
     int32_t naechsterVml = -1;
     Document* dok = nullptr;  // not owned
@@ -166,13 +291,19 @@ struct Kern : std::enable_shared_from_this<Kern> {
 
     // --- stories and the index (Index.cpp)
     const Index& Idx(Geschichte& g);
-    void Veraltet(Geschichte& g);  // after an edit of g
+    // After an edit of g: its part is to be written. A text box story is measured again as a
+    // whole (and mirrored); main and comment stories learn what changed from the three below.
+    void Veraltet(Geschichte& g);
+    void Geaendert(Geschichte& g, pugi::xml_node n);    // inside n (or the part holding it)
+    void Eingefuegt(Geschichte& g, pugi::xml_node n);   // n is new in the story
+    void VorEntfernen(Geschichte& g, pugi::xml_node n);  // n is about to be removed
+    static std::shared_ptr<Kern> Von(Document& d);  // for the layer's own tests
     std::shared_ptr<Geschichte> KommentarGeschichte(const std::string& id);
     std::shared_ptr<Geschichte> TextfeldGeschichte(int32_t formId);
     pugi::xml_node KommentarKnoten(const std::string& id);
     std::shared_ptr<Bereich> NeuerBereich(const std::shared_ptr<Geschichte>& g, int32_t s, int32_t e);
     std::shared_ptr<TabellenAnker> AnkerFuer(const std::shared_ptr<Geschichte>& g, pugi::xml_node tbl);
-    const TabInfo& TabelleVon(const TabellenAnker& a);
+    TabSicht TabelleVon(const TabellenAnker& a);
     int32_t VmlSchluessel(pugi::xml_node n);
     std::string Text(Geschichte& g, int32_t a, int32_t b);
 
@@ -193,6 +324,7 @@ struct Kern : std::enable_shared_from_this<Kern> {
     void ZeileAnhaengen(const TabellenAnker& a);
     void TabelleLoeschen(const TabellenAnker& a);
     void KommentarEntfernen(const std::string& id);
+    void TextmarkeEntfernen(Geschichte& g, const std::string& id);  // its marks
     std::string KommentarAnlegen(Geschichte& g, int32_t s, int32_t e, const std::string& text);
     void TextmarkeSetzen(Geschichte& g, const std::string& name, int32_t s, int32_t e);
     void Gespiegelt(Geschichte& g);  // after editing a text box story

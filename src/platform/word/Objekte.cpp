@@ -43,9 +43,9 @@ int32_t PunktAmEnde(Bereich& b) {
     int32_t e = b.e;
     if (n > 0 && e >= n) return n - 1;
     if (e > b.s) {
-        const Einheit& v = x.e[static_cast<size_t>(e - 1)];
+        const Einheit& v = x.E(e - 1);
         if (v.art == Art::Zelle) return e - 1;
-        if (v.art == Art::Zeile && e >= 2 && x.e[static_cast<size_t>(e - 2)].art == Art::Zelle) return e - 2;
+        if (v.art == Art::Zeile && e >= 2 && x.E(e - 2).art == Art::Zelle) return e - 2;
     }
     return e;
 }
@@ -72,7 +72,7 @@ int32_t ErsetzbaresEnde(Bereich& b) {
     int32_t e = std::min(b.e, n);
     if (e == n && e > b.s) --e;
     while (e > b.s) {
-        Art a = x.e[static_cast<size_t>(e - 1)].art;
+        Art a = x.E(e - 1).art;
         if (a != Art::Zelle && a != Art::Zeile) break;
         --e;
     }
@@ -109,20 +109,21 @@ bool Wortzeichen(char16_t z) {
 bool Ziffer(char16_t z) { return z >= u'0' && z <= u'9'; }
 bool Leer(char16_t z) { return z == u' ' || z == 0xA0; }
 
-// The starts of the story's words: a word is a run of letters and digits (with "." and ","
-// between digits, "-", "/" and "'" inside) plus its trailing blanks; every other character and
-// every mark is a word of its own (with trailing blanks after a character).
-std::vector<int32_t> WortAnfaenge(const Index& x) {
-    std::vector<int32_t> r;
+// The starts of the story's words from `von` (a word start) on, until f returns false: a word is
+// a run of letters and digits (with "." and "," between digits, "-", "/" and "'" inside) plus its
+// trailing blanks; every other character and every mark is a word of its own (with trailing
+// blanks after a character).
+template <class F>
+void WortAnfaenge(const Index& x, int32_t von, F&& f) {
     int32_t n = x.Gesamt();
     auto z = [&](int32_t i) -> char16_t {
         if (i < 0 || i >= n) return 0;
-        const Einheit& u = x.e[static_cast<size_t>(i)];
+        const Einheit& u = x.E(i);
         return IstInline(u.art) ? u.z : char16_t(0x2029);
     };
-    int32_t i = 0;
+    int32_t i = von;
     while (i < n) {
-        r.push_back(i);
+        if (!f(i)) return;
         char16_t c = z(i);
         if (Wortzeichen(c)) {
             ++i;
@@ -146,25 +147,40 @@ std::vector<int32_t> WortAnfaenge(const Index& x) {
             while (i < n && Leer(z(i))) ++i;
         }
     }
-    return r;
+}
+
+// A mark is a word of its own, so no word spans one: the words around p are found from the last
+// mark before `bis` (or the story's start).
+int32_t MarkeVor(const Index& x, int32_t bis) {
+    for (int32_t i = std::min(bis, x.Gesamt()) - 1; i > 0; --i)
+        if (!IstInline(x.E(i).art)) return i;
+    return 0;
 }
 
 int32_t WortZiel(const Index& x, int32_t p, int32_t anzahl, int32_t& bewegt) {
-    auto anf = WortAnfaenge(x);
     int32_t n = x.Gesamt();
     bewegt = 0;
     if (anzahl < 0) {
-        for (int32_t k = 0; k < -anzahl; ++k) {
-            auto it = std::lower_bound(anf.begin(), anf.end(), p);
-            if (it == anf.begin()) break;
-            p = *(it - 1);
+        for (int32_t k = 0; k < -anzahl && p > 0; ++k) {
+            int32_t vorher = -1;
+            WortAnfaenge(x, MarkeVor(x, p), [&](int32_t a) {
+                if (a >= p) return false;
+                vorher = a;
+                return true;
+            });
+            if (vorher < 0) break;
+            p = vorher;
             ++bewegt;
         }
         bewegt = -bewegt;
     } else {
         for (int32_t k = 0; k < anzahl; ++k) {
-            auto it = std::upper_bound(anf.begin(), anf.end(), p);
-            int32_t ziel = it == anf.end() ? n : *it;
+            int32_t ziel = n;
+            WortAnfaenge(x, MarkeVor(x, p + 1), [&](int32_t a) {
+                if (a <= p) return true;
+                ziel = a;
+                return false;
+            });
             if (ziel == p) break;
             p = ziel;
             ++bewegt;
@@ -208,17 +224,17 @@ std::vector<int32_t> FormatStellen(Bereich& b) {
     int32_t n = x.Gesamt();
     std::vector<int32_t> r, marken;
     for (int32_t i = std::max(0, b.s); i < std::min(b.e, n); ++i) {
-        if (IstInline(x.e[static_cast<size_t>(i)].art))
+        if (IstInline(x.E(i).art))
             r.push_back(i);
-        else if (x.e[static_cast<size_t>(i)].absatz)
+        else if (x.E(i).absatz)
             marken.push_back(i);
     }
     if (!r.empty()) return r;
     if (!marken.empty()) return {marken.front()};
     if (n == 0) return {};
     int32_t p = std::clamp(b.s, 0, n - 1);
-    if (p > 0 && IstInline(x.e[static_cast<size_t>(p - 1)].art) &&
-        x.e[static_cast<size_t>(p - 1)].absatz == x.e[static_cast<size_t>(p)].absatz)
+    if (p > 0 && IstInline(x.E(p - 1).art) &&
+        x.E(p - 1).absatz == x.E(p).absatz)
         return {p - 1};
     return {p};
 }
@@ -240,7 +256,7 @@ void RunFormat(Bereich& b, const char* name, F&& setzen) {
     }
     const Index& x = k.Idx(*b.g);
     for (int32_t i = std::max(0, b.s); i < std::min(b.e, x.Gesamt()); ++i) {
-        const Einheit& u = x.e[static_cast<size_t>(i)];
+        const Einheit& u = x.E(i);
         if ((u.art == Art::Absatz || u.art == Art::Zelle) && u.absatz) {
             auto pPr = detail::PrSicherstellen(u.absatz, "w:pPr");
             auto rPr = detail::EigenschaftSetzen(pPr, "w:rPr", detail::PPrOrdnung);
@@ -455,10 +471,10 @@ void Font::SetBold(bool on) { SetBold_(B(b_), on); }
 namespace {
 std::vector<pugi::xml_node> AbsaetzeDerAuswahl(Bereich& b, const std::shared_ptr<Auswahl>& a) {
     if (a && a->modus == Auswahl::Modus::Spalte && a->tabelle) {
-        const detail::TabInfo& t = b.k->TabelleVon(*a->tabelle);
+        const detail::TabSicht t = b.k->TabelleVon(*a->tabelle);
         std::vector<std::pair<int32_t, int32_t>> zellen;
-        for (const auto& z : t.zeilen)
-            for (const auto& c : z.zellen)
+        for (int32_t i = 0; i < t.Zeilen(); ++i)
+            for (const auto& c : t.Zeile(i).zellen)
                 if (c.spalte <= a->spalte - 1 && a->spalte - 1 < c.spalte + c.spanne) zellen.push_back({c.start, c.end});
         std::vector<pugi::xml_node> r;
         for (auto [s, e] : zellen)
@@ -548,15 +564,14 @@ int32_t TabStops::Count() const {
 // --- Tables, Table, Rows, Columns, Cell
 
 namespace {
-const detail::TabInfo& T(const std::shared_ptr<Kern>& k, const std::shared_ptr<detail::TabellenAnker>& t) {
+detail::TabSicht T(const std::shared_ptr<Kern>& k, const std::shared_ptr<detail::TabellenAnker>& t) {
     if (!k || !t) detail::Nothing();
     return k->TabelleVon(*t);
 }
-const detail::ZellInfo& Z(const std::shared_ptr<Kern>& k, const std::shared_ptr<detail::TabellenAnker>& t, int32_t r,
-                          int32_t c) {
-    const detail::TabInfo& ti = T(k, t);
-    if (r < 1 || r > static_cast<int32_t>(ti.zeilen.size())) Fehler(fehler::ElementFehlt);
-    const auto& zeile = ti.zeilen[static_cast<size_t>(r - 1)];
+detail::ZellInfo Z(const std::shared_ptr<Kern>& k, const std::shared_ptr<detail::TabellenAnker>& t, int32_t r, int32_t c) {
+    const detail::TabSicht ti = T(k, t);
+    if (r < 1 || r > ti.Zeilen()) Fehler(fehler::ElementFehlt);
+    const auto zeile = ti.Zeile(r - 1);
     if (c < 1 || c > static_cast<int32_t>(zeile.zellen.size())) Fehler(fehler::ElementFehlt);
     return zeile.zellen[static_cast<size_t>(c - 1)];
 }
@@ -567,22 +582,22 @@ const std::vector<Table>& Tables::alle_() const {
     cache_.clear();
     if (art_ == 0) {
         const Index& x = k.Idx(*k.hauptG);
-        for (const auto& t : x.tabellen)
+        for (const auto& t : x.AlleTabellen())
             if (t.ebene == 1) cache_.push_back(Kern::AlsTabelle(k_, k.AnkerFuer(k.hauptG, t.tbl)));
     } else if (art_ == 1) {
         Bereich& b = B(b_);
         const Index& x = k.Idx(*b.g);
-        for (const auto& t : x.tabellen) {
+        for (const auto& t : x.Tabellen(b.s, b.e)) {
             if (t.ebene != 1) continue;
-            bool trifft = b.s == b.e ? (t.start <= b.s && b.s < t.end) : (t.start < b.e && t.end > b.s);
+            bool trifft = b.s == b.e ? (t.Start() <= b.s && b.s < t.End()) : (t.Start() < b.e && t.End() > b.s);
             if (trifft) cache_.push_back(Kern::AlsTabelle(k_, k.AnkerFuer(b.g, t.tbl)));
         }
     } else {
         const detail::ZellInfo z = Z(k_, t_, r_, c_);
         int32_t ebene = T(k_, t_).ebene + 1;
         const Index& x = k.Idx(*t_->g);
-        for (const auto& t : x.tabellen)
-            if (t.ebene == ebene && t.start >= z.start && t.end <= z.end)
+        for (const auto& t : x.Tabellen(z.start, z.end))
+            if (t.ebene == ebene && t.Start() >= z.start && t.End() <= z.end)
                 cache_.push_back(Kern::AlsTabelle(k_, k.AnkerFuer(t_->g, t.tbl)));
     }
     return cache_;
@@ -617,13 +632,13 @@ bool operator==(const Table& a, const Table& b) {
 }
 
 word::Cell Table::Cell(int32_t row, int32_t column) const {
-    const detail::ZellInfo& z = Z(k_, t_, row, column);
+    const detail::ZellInfo z = Z(k_, t_, row, column);
     if (z.weiter) Fehler(fehler::ElementFehlt);
     return word::Cell(k_, t_, row, column);
 }
 word::Range Table::Range() const {
-    const detail::TabInfo& t = T(k_, t_);
-    return Kern::AlsRange(k_->NeuerBereich(t_->g, t.start, t.end));
+    const detail::TabSicht t = T(k_, t_);
+    return Kern::AlsRange(k_->NeuerBereich(t_->g, t.Start(), t.End()));
 }
 word::Rows Table::Rows() const {
     T(k_, t_);
@@ -641,7 +656,7 @@ void Table::Delete() {
 }
 int32_t Table::NestingLevel() const { return T(k_, t_).ebene; }
 
-int32_t Rows::Count() const { return static_cast<int32_t>(T(k_, t_).zeilen.size()); }
+int32_t Rows::Count() const { return T(k_, t_).Zeilen(); }
 Row Rows::Item(int32_t index) const {
     if (index < 1 || index > Count()) Fehler(fehler::ElementFehlt);
     return Row(k_, t_, index);
@@ -652,9 +667,9 @@ Row Rows::Add() {
     return Row(k_, t_, Count());
 }
 word::Range Row::Range() const {
-    const detail::TabInfo& t = T(k_, t_);
-    if (i_ < 1 || i_ > static_cast<int32_t>(t.zeilen.size())) Fehler(fehler::ObjektGeloescht);
-    const auto& z = t.zeilen[static_cast<size_t>(i_ - 1)];
+    const detail::TabSicht t = T(k_, t_);
+    if (i_ < 1 || i_ > t.Zeilen()) Fehler(fehler::ObjektGeloescht);
+    const auto z = t.Zeile(i_ - 1);
     return Kern::AlsRange(k_->NeuerBereich(t_->g, z.start, z.end));
 }
 int32_t Row::Index() const {
@@ -663,20 +678,20 @@ int32_t Row::Index() const {
 }
 
 namespace {
-int32_t GitterSpalten(const detail::TabInfo& t) {
+int32_t GitterSpalten(const detail::TabSicht& t) {
     int32_t n = 0;
     for (auto gc = t.tbl.child("w:tblGrid").child("w:gridCol"); gc; gc = gc.next_sibling("w:gridCol")) ++n;
-    for (const auto& z : t.zeilen)
-        for (const auto& c : z.zellen) n = std::max(n, c.spalte + c.spanne);
+    for (int32_t i = 0; i < t.Zeilen(); ++i)
+        for (const auto& c : t.Zeile(i).zellen) n = std::max(n, c.spalte + c.spanne);
     return n;
 }
-std::vector<int32_t> GitterBreiten(const detail::TabInfo& t) {
+std::vector<int32_t> GitterBreiten(const detail::TabSicht& t) {
     std::vector<int32_t> r;
     for (auto gc = t.tbl.child("w:tblGrid").child("w:gridCol"); gc; gc = gc.next_sibling("w:gridCol"))
         r.push_back(gc.attribute("w:w").as_int());
     return r;
 }
-int32_t ZellBreite(const detail::TabInfo& t, const detail::ZellInfo& z) {
+int32_t ZellBreite(const detail::TabSicht& t, const detail::ZellInfo& z) {
     auto w = z.tc.child("w:tcPr").child("w:tcW");
     if (std::strcmp(w.attribute("w:type").value(), "dxa") == 0 && w.attribute("w:w").as_int() > 0) return w.attribute("w:w").as_int();
     auto g = GitterBreiten(t);
@@ -708,10 +723,10 @@ int32_t Column::Index() const {
     return i_;
 }
 void Column::Select() const {
-    const detail::TabInfo& t = T(k_, t_);
+    const detail::TabSicht t = T(k_, t_);
     int32_t s = -1, e = -1;
-    for (const auto& z : t.zeilen)
-        for (const auto& c : z.zellen)
+    for (int32_t i = 0; i < t.Zeilen(); ++i)
+        for (const auto& c : t.Zeile(i).zellen)
             if (c.spalte <= i_ - 1 && i_ - 1 < c.spalte + c.spanne) {
                 if (s < 0) s = c.start;
                 e = c.end;
@@ -727,42 +742,44 @@ void Column::Select() const {
 void Column::SetWidth(float points, int32_t rulerStyle) {
     (void)rulerStyle;
     long neu = Twips(points);
-    const detail::TabInfo& t = T(k_, t_);
+    const detail::TabSicht t = T(k_, t_);
     auto g = GitterBreiten(t);
     long alt = i_ - 1 < static_cast<int32_t>(g.size()) ? g[static_cast<size_t>(i_ - 1)] : 0;
-    for (const auto& z : t.zeilen)
-        for (const auto& c : z.zellen)
+    for (int32_t i = 0; i < t.Zeilen(); ++i)
+        for (const auto& c : t.Zeile(i).zellen)
             if (c.spalte <= i_ - 1 && i_ - 1 < c.spalte + c.spanne) {
                 long w = c.spanne == 1 ? neu : std::max(1L, ZellBreite(t, c) + neu - alt);
                 ZellBreiteSetzen(c.tc, w);
             }
     pugi::xml_node tbl = t.tbl;
     k_->GitterNeu(tbl);
+    k_->Geaendert(*t_->g, tbl);
     k_->Veraltet(*t_->g);
 }
 float Column::Width() const {
-    const detail::TabInfo& t = T(k_, t_);
+    const detail::TabSicht t = T(k_, t_);
     auto g = GitterBreiten(t);
     if (i_ - 1 >= static_cast<int32_t>(g.size())) return 0;
     return static_cast<float>(g[static_cast<size_t>(i_ - 1)] / 20.0);
 }
 
 word::Range Cell::Range() const {
-    const detail::ZellInfo& z = Z(k_, t_, r_, c_);
+    const detail::ZellInfo z = Z(k_, t_, r_, c_);
     return Kern::AlsRange(k_->NeuerBereich(t_->g, z.start, z.end));
 }
 void Cell::Select() const { Range().Select(); }
 void Cell::SetWidth(float points, int32_t rulerStyle) {
     (void)rulerStyle;
     long neu = Twips(points);
-    const detail::ZellInfo& z = Z(k_, t_, r_, c_);
+    const detail::ZellInfo z = Z(k_, t_, r_, c_);
     pugi::xml_node tbl = T(k_, t_).tbl;
     ZellBreiteSetzen(z.tc, neu);
     k_->GitterNeu(tbl);
+    k_->Geaendert(*t_->g, tbl);
     k_->Veraltet(*t_->g);
 }
 float Cell::Width() const {
-    const detail::ZellInfo& z = Z(k_, t_, r_, c_);
+    const detail::ZellInfo z = Z(k_, t_, r_, c_);
     return static_cast<float>(ZellBreite(T(k_, t_), z) / 20.0);
 }
 int32_t Cell::RowIndex() const {
@@ -795,22 +812,23 @@ struct KommentarStelle {
 std::vector<KommentarStelle> KommentarListe(Kern& k) {
     const Index& x = k.Idx(*k.hauptG);
     std::vector<KommentarStelle> r;
-    for (const auto& [id, m] : x.kommentare) {
+    for (const auto& id : x.KommentarIds()) {
+        detail::KommentarMarken m = x.Kommentar(id);
         if (m.ref < 0 || !k.KommentarKnoten(id)) continue;
         r.push_back({m.start >= 0 ? m.start : m.ref, m.ref, std::strtol(id.c_str(), nullptr, 10), id});
     }
     std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
         if (a.start != b.start) return a.start < b.start;
         if (a.ref != b.ref) return a.ref < b.ref;
-        return a.nummer < b.nummer;
+        if (a.nummer != b.nummer) return a.nummer < b.nummer;
+        return a.id < b.id;
     });
     return r;
 }
-const detail::KommentarMarken& Marken(Kern& k, const std::string& id) {
-    const Index& x = k.Idx(*k.hauptG);
-    auto it = x.kommentare.find(id);
-    if (it == x.kommentare.end() || it->second.ref < 0 || !k.KommentarKnoten(id)) Fehler(fehler::ObjektGeloescht);
-    return it->second;
+detail::KommentarMarken Marken(Kern& k, const std::string& id) {
+    detail::KommentarMarken m = k.Idx(*k.hauptG).Kommentar(id);
+    if (m.ref < 0 || !k.KommentarKnoten(id)) Fehler(fehler::ObjektGeloescht);
+    return m;
 }
 }  // namespace
 
@@ -863,7 +881,7 @@ word::Range Comment::Reference() const {
 }
 word::Range Comment::Scope() const {
     Kern& k = K(k_);
-    const auto& m = Marken(k, id_);
+    const auto m = Marken(k, id_);
     int32_t s = m.start >= 0 ? m.start : m.ref;
     int32_t e = m.ende >= 0 ? m.ende : m.ref;
     return Kern::AlsRange(k.NeuerBereich(k.hauptG, s, std::max(s, e)));
@@ -901,15 +919,17 @@ Bookmark Bookmarks::Add(const std::string& name, const word::Range& range) {
 }
 bool Bookmarks::Exists(const std::string& name) const {
     Kern& k = K(k_);
-    const Index& x = k.Idx(*k.hauptG);
-    auto it = x.textmarken.find(name);
-    return it != x.textmarken.end() && it->second.start >= 0 && it->second.ende >= 0;
+    detail::MarkenPaar m = k.Idx(*k.hauptG).Textmarke(name);
+    return m.start >= 0 && m.ende >= 0;
 }
 int32_t Bookmarks::Count() const {
     Kern& k = K(k_);
     int32_t n = 0;
-    for (const auto& [name, m] : k.Idx(*k.hauptG).textmarken)
+    const Index& x = k.Idx(*k.hauptG);
+    for (const auto& name : x.TextmarkenNamen()) {
+        detail::MarkenPaar m = x.Textmarke(name);
         if (m.start >= 0 && m.ende >= 0) ++n;
+    }
     return n;
 }
 Bookmark Bookmarks::Item(const std::string& name) const {
@@ -918,10 +938,9 @@ Bookmark Bookmarks::Item(const std::string& name) const {
 }
 word::Range Bookmark::Range() const {
     Kern& k = K(k_);
-    const Index& x = k.Idx(*k.hauptG);
-    auto it = x.textmarken.find(name_);
-    if (it == x.textmarken.end() || it->second.start < 0 || it->second.ende < 0) Fehler(fehler::ObjektGeloescht);
-    return Kern::AlsRange(k.NeuerBereich(k.hauptG, it->second.start, std::max(it->second.start, it->second.ende)));
+    detail::MarkenPaar m = k.Idx(*k.hauptG).Textmarke(name_);
+    if (m.start < 0 || m.ende < 0) Fehler(fehler::ObjektGeloescht);
+    return Kern::AlsRange(k.NeuerBereich(k.hauptG, m.start, std::max(m.start, m.ende)));
 }
 
 // --- Selection
@@ -1053,8 +1072,8 @@ int32_t LinieLesen(pugi::xml_node l) {
 }
 
 struct RandZiel {
-    std::vector<const detail::TabInfo*> tabellen;
-    std::vector<std::pair<const detail::ZellInfo*, std::pair<int32_t, int32_t>>> zellen;  // cell, (row, column)
+    std::vector<detail::TabSicht> tabellen;
+    std::vector<std::pair<detail::ZellInfo, std::pair<int32_t, int32_t>>> zellen;  // cell, (row, column)
     std::vector<pugi::xml_node> absaetze;
 };
 
@@ -1063,26 +1082,25 @@ RandZiel Ziele(Auswahl& a) {
     Bereich& b = *a.b;
     Kern& k = *b.k;
     if (a.modus == Auswahl::Modus::Spalte && a.tabelle) {
-        const detail::TabInfo& t = k.TabelleVon(*a.tabelle);
-        for (size_t r = 0; r < t.zeilen.size(); ++r)
-            for (const auto& c : t.zeilen[r].zellen)
-                if (c.spalte <= a.spalte - 1 && a.spalte - 1 < c.spalte + c.spanne)
-                    z.zellen.push_back({&c, {static_cast<int32_t>(r), c.spalte}});
+        const detail::TabSicht t = k.TabelleVon(*a.tabelle);
+        for (int32_t r = 0; r < t.Zeilen(); ++r)
+            for (const auto& c : t.Zeile(r).zellen)
+                if (c.spalte <= a.spalte - 1 && a.spalte - 1 < c.spalte + c.spanne) z.zellen.push_back({c, {r, c.spalte}});
         return z;
     }
     const Index& x = k.Idx(*b.g);
-    for (const auto& t : x.tabellen)
-        if (t.start >= b.s && t.end <= b.e) {
+    auto tabellen = x.Tabellen(b.s, b.e);
+    for (const auto& t : tabellen)
+        if (t.Start() >= b.s && t.End() <= b.e) {
             bool innen = false;
-            for (auto* o : z.tabellen) innen = innen || (t.start >= o->start && t.end <= o->end);
-            if (!innen) z.tabellen.push_back(&t);
+            for (const auto& o : z.tabellen) innen = innen || (t.Start() >= o.Start() && t.End() <= o.End());
+            if (!innen) z.tabellen.push_back(t);
         }
     if (!z.tabellen.empty()) return z;
-    for (const auto& t : x.tabellen)
-        for (size_t r = 0; r < t.zeilen.size(); ++r)
-            for (const auto& c : t.zeilen[r].zellen)
-                if (c.start >= b.s && c.end <= b.e && c.end > c.start)
-                    z.zellen.push_back({&c, {static_cast<int32_t>(r), c.spalte}});
+    for (const auto& t : tabellen)
+        for (int32_t r = 0; r < t.Zeilen(); ++r)
+            for (const auto& c : t.Zeile(r).zellen)
+                if (c.start >= b.s && c.end <= b.e && c.end > c.start) z.zellen.push_back({c, {r, c.spalte}});
     if (!z.zellen.empty()) return z;
     z.absaetze = k.Absaetze(*b.g, b.s, b.e);
     return z;
@@ -1094,9 +1112,9 @@ int32_t Border::LineStyle() const {
     Auswahl& a = A(a_);
     RandZiel z = Ziele(a);
     const char* seite = Seite(i_);
-    if (!z.tabellen.empty()) return LinieLesen(z.tabellen.front()->tbl.child("w:tblPr").child("w:tblBorders").child(seite));
+    if (!z.tabellen.empty()) return LinieLesen(z.tabellen.front().tbl.child("w:tblPr").child("w:tblBorders").child(seite));
     if (!z.zellen.empty()) {
-        auto l = z.zellen.front().first->tc.child("w:tcPr").child("w:tcBorders").child(seite);
+        auto l = z.zellen.front().first.tc.child("w:tcPr").child("w:tcBorders").child(seite);
         return LinieLesen(l);
     }
     if (i_ == wdBorderVertical || i_ == wdBorderHorizontal) Fehler(fehler::ElementFehlt);
@@ -1112,12 +1130,12 @@ void Border::SetLineStyle(int32_t style) {
     Kern& k = *a.b->k;
     const char* seite = Seite(i_);
     if (!z.tabellen.empty()) {
-        for (auto* t : z.tabellen) {
-            auto tblPr = detail::PrSicherstellen(t->tbl, "w:tblPr");
+        for (const auto& t : z.tabellen) {
+            auto tblPr = detail::PrSicherstellen(t.tbl, "w:tblPr");
             Linie(detail::EigenschaftSetzen(tblPr, "w:tblBorders", detail::TblPrOrdnung), seite, style);
             // The table's border holds for every cell.
-            for (const auto& zeile : t->zeilen)
-                for (const auto& c : zeile.zellen)
+            for (int32_t i = 0; i < t.Zeilen(); ++i)
+                for (const auto& c : t.Zeile(i).zellen)
                     if (auto l = c.tc.child("w:tcPr").child("w:tcBorders").child(seite)) l.parent().remove_child(l);
         }
     } else if (!z.zellen.empty()) {
@@ -1126,12 +1144,12 @@ void Border::SetLineStyle(int32_t style) {
             r1 = std::min(r1, rc.first);
             r2 = std::max(r2, rc.first);
             c1 = std::min(c1, rc.second);
-            c2 = std::max(c2, rc.second + c->spanne - 1);
+            c2 = std::max(c2, rc.second + c.spanne - 1);
         }
         for (auto& [c, rc] : z.zellen) {
-            auto tcPr = detail::PrSicherstellen(c->tc, "w:tcPr");
+            auto tcPr = detail::PrSicherstellen(c.tc, "w:tcPr");
             auto rand = [&]() { return detail::EigenschaftSetzen(tcPr, "w:tcBorders", detail::TcPrOrdnung); };
-            int32_t r = rc.first, sp = rc.second, spEnde = rc.second + c->spanne - 1;
+            int32_t r = rc.first, sp = rc.second, spEnde = rc.second + c.spanne - 1;
             switch (i_) {
                 case wdBorderTop: if (r == r1) Linie(rand(), "w:top", style); break;
                 case wdBorderBottom: if (r == r2) Linie(rand(), "w:bottom", style); break;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/word/Word.h"
+#include "dokumente.h"
 #include "summenplatz.h"
 #include "testsupport.h"
 #include "zipeintraege.h"
@@ -66,25 +67,8 @@ std::string Absatz(const Fall& f, const std::string& id, const std::string& vorn
 
 // A document with the case's markup once in a paragraph ("wynNetto") and once in a table cell ("wynBrutto").
 fs::path Vorlage(const Fall& f, const fs::path& ordner) {
-    fs::path basis = ordner / "basis.docx";
-    {
-        auto d = Document::Neu();
-        d->Content().InsertAfter("x y");
-        d->Comments().Add(d->Range(0, 1), "wynNetto");
-        d->Comments().Add(d->Range(2, 3), "wynBrutto");
-        d->SaveAs(basis);
-    }
-    auto eintraege = test::ZipLesen(basis);
-    for (auto& [name, daten] : eintraege) {
-        if (name != "word/document.xml") continue;
-        auto a = daten.find("<w:body>") + 8;
-        auto e = daten.find("<w:sectPr");
-        daten = daten.substr(0, a) + Absatz(f, "0", "Netto: ") + "<w:tbl><w:tr><w:tc>" + Absatz(f, "1", "Brutto: ") +
-                "</w:tc></w:tr></w:tbl><w:p/>" + daten.substr(e);
-    }
-    fs::path p = ordner / "vorlage.docx";
-    test::ZipSchreiben(p, eintraege);
-    return p;
+    return test::MitKoerper(ordner, Absatz(f, "0", "Netto: ") + "<w:tbl><w:tr><w:tc>" + Absatz(f, "1", "Brutto: ") +
+                                        "</w:tc></w:tr></w:tbl><w:p/>");
 }
 
 std::string HauptXml(Document& d, const fs::path& ordner) {
