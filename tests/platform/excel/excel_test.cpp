@@ -68,6 +68,7 @@ struct Fremd {
 };
 
 TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
+    FLAVO_BRAUCHT_FIXTURES();
     const Variant leer;
     const Datum neujahr = DatumAus(2021, 1, 1), zweiter = DatumAus(2021, 1, 2);
     const std::vector<Erwartet> anySheets{{1, 1, 1.0}, {1, 2, 2.0}, {2, 1, 3.0}, {3, 2, 6.0}, {4, 1, leer},
@@ -108,6 +109,7 @@ TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
 }
 
 TEST_F(ExcelTest, WorksheetsNenntNurArbeitsblätter) {
+    FLAVO_BRAUCHT_FIXTURES();
     for (const char* datei : {"any_sheets.xlsx", "any_sheets.xls"}) {
         SCOPED_TRACE(datei);
         auto mappe = Öffnen(test::Fixtures() / "foreign-workbooks" / datei);
@@ -207,6 +209,7 @@ TEST_F(ExcelTest, UnlesbareDateienWerdenAbgewiesen) {
     auto gut = dir / "gut.xlsx";
     test::XlsxSchreiben(gut, {{"a", 1.0}});
     std::string gutInhalt = test::DateiLesen(gut);
+    FLAVO_BRAUCHT_FIXTURES();
     std::string xls = test::DateiLesen(test::Fixtures() / "foreign-workbooks" / "any_sheets.xls");
 
     test::DateiSchreiben(dir / "halb.xlsx", gutInhalt.substr(0, gutInhalt.size() / 2));
@@ -277,6 +280,7 @@ TEST_F(ExcelTest, GeschlosseneMappeIstGetrennt) {
     auto p1 = test::Scratch() / "eins.xlsx";
     test::XlsxSchreiben(p1, {{"eins"}});
     auto p2 = p1.parent_path() / "zwei.xls";
+    FLAVO_BRAUCHT_FIXTURES();
     std::filesystem::copy_file(test::Fixtures() / "foreign-workbooks" / "merge_cells.xls", p2);
 
     auto eins = Öffnen(p1);
@@ -305,6 +309,7 @@ TEST_F(ExcelTest, GeschlosseneMappeIstGetrennt) {
 }
 
 TEST_F(ExcelTest, ZellenAußerhalbDesBlatts) {
+    FLAVO_BRAUCHT_FIXTURES();
     struct Fall {
         const char* datei;
         int32_t zeilen, spalten;

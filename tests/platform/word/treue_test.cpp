@@ -166,6 +166,7 @@ int32_t Nummer(const std::function<void()>& f) {
 }  // namespace
 
 TEST(Treue, FremdeDokumenteUnveraendertUndBearbeitetUndLibreOfficeLiestSie) {
+    FLAVO_BRAUCHT_FIXTURES();
     auto ordner = test::Scratch();
     auto fremde = Fremde();
     ASSERT_GE(fremde.size(), 10u);
@@ -203,6 +204,7 @@ TEST(Treue, EinVonLibreOfficeGeschriebenesDokument) {
 }
 
 TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
+    FLAVO_BRAUCHT_FIXTURES();
     auto ordner = test::Scratch();
     auto gut = ZipLesen(test::Fixtures() / "foreign-docx" / "test.docx");
     std::string roh = test::DateiLesen(test::Fixtures() / "foreign-docx" / "test.docx");
@@ -293,6 +295,7 @@ TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
 }
 
 TEST(Treue, EinSpeichernDasMittendrinScheitertLaesstDasOriginal) {
+    FLAVO_BRAUCHT_FIXTURES();
     auto ordner = test::Scratch();
     fs::path p = ordner / "dokument.docx";
     fs::copy_file(test::Fixtures() / "foreign-docx" / "having-images.docx", p);
