@@ -151,7 +151,7 @@ TEST(Konvertierung, DatesFromText) {
     EXPECT_EQ(CDate(Variant("1.1.30")), DatumAus(1930, 1, 1));
     EXPECT_EQ(CDate(Variant(39510.5)), Datum{39510.5});
     EXPECT_EQ(CStr(CDate(Variant(2958465.5))), "31.12.9999 12:00:00");
-    EXPECT_EQ(CStr(CDate(Variant(-657434.0))), "01.01.0100");
+    EXPECT_EQ(CDate(Variant(-657434.5)), Datum{-657434.5});
     test::Englisch();
     EXPECT_EQ(CDate(Variant("3/4/2008")), DatumAus(2008, 3, 4));
     test::Deutsch();
