@@ -19,10 +19,13 @@ using namespace flavo::word;
 
 namespace {
 
-// One folder per process; libFuzzer's workers run in processes of their own.
+// One folder per process (libFuzzer's workers run in processes of their own); in memory where
+// the system has a tmpfs for it, as every save flushes to disk.
 const fs::path& Ordner() {
     static const fs::path ordner = [] {
-        fs::path p = fs::temp_directory_path() / ("flavo-fuzz-word-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::path basis = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path p = basis / ("flavo-fuzz-word-" + std::to_string(::getpid()));
         fs::create_directories(p);
         std::atexit([] { std::error_code ec; fs::remove_all(Ordner(), ec); });
         return p;
