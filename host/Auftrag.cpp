@@ -2,6 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "runtime/Gebietsschema.h"
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 
@@ -76,9 +81,31 @@ std::vector<std::string> Auftrag::Zeigen(int16_t index, const std::map<std::stri
     return fehler;
 }
 
+std::string Zahltext(double wert) {
+    const Gebietsschema& g = Gebietsschema::Aktuell();
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << std::setprecision(15) << wert;
+    std::string text = s.str();
+    if (const size_t punkt = text.find('.'); punkt != std::string::npos) text.replace(punkt, 1, g.Dezimal);
+    return text;
+}
+
+std::string Feldtext(const Flurstücksfeld& feld, const std::string& text) {
+    if (!feld.Zahl) return text;
+    try {
+        if (IsNumeric(Variant(text))) return Zahltext(CDbl(Variant(text)));
+    } catch (const Laufzeitfehler&) {
+    }
+    return text;
+}
+
 std::map<std::string, std::string> Auftrag::Werte() {
     std::map<std::string, std::string> werte;
-    for (const auto& feld : Flurstücksfelder) werte[feld.Name] = CStr(flavo_->Holen(feld.Name));
+    for (const auto& feld : Flurstücksfelder) {
+        const Variant wert = flavo_->Holen(feld.Name);
+        werte[feld.Name] = feld.Zahl ? Zahltext(CDbl(wert)) : CStr(wert);
+    }
     return werte;
 }
 

@@ -19,22 +19,32 @@
 namespace flavo::host {
 
 // The nine parcel values of the job, under the names of the component's properties, with the
-// example job's values.
+// label the host shows (unit in brackets), whether the value is a number, and the example job's
+// values.
 struct Flurstücksfeld {
     const char* Name;
+    const char* Beschriftung;
+    bool Zahl;
     const char* Beispiel;
 };
 inline constexpr std::array<Flurstücksfeld, 9> Flurstücksfelder{{
-    {"Flurstücksnummer", "12/3"},
-    {"Fläche", "450"},
-    {"Bodenwert", "120"},
-    {"Lage", "Wohnhaus"},
-    {"Baukosten", "250000"},
-    {"Achslänge", "100"},
-    {"Grenzlänge", "250"},
-    {"Flurstücke", "3"},
-    {"AnzahlGrenzpunkte", "4"},
+    {"Flurstücksnummer", "Flurstücksnummer", false, "12/3"},
+    {"Fläche", "Fläche [m²]", true, "450"},
+    {"Bodenwert", "Bodenwert [€/m²]", true, "120"},
+    {"Lage", "Lage", false, "Wohnhaus"},
+    {"Baukosten", "Baukosten [€]", true, "250000"},
+    {"Achslänge", "Achslänge [m]", true, "100"},
+    {"Grenzlänge", "Grenzlänge [m]", true, "250"},
+    {"Flurstücke", "Anzahl Flurstücke", true, "3"},
+    {"AnzahlGrenzpunkte", "Anzahl Grenzpunkte", true, "4"},
 }};
+
+// A number as the user's locale writes it, without thousands separators and with as many
+// decimals as it needs: 99,07 and 120 under German settings, whatever the value came from.
+std::string Zahltext(double wert);
+// A parcel value as typed, with a number put in the form of Zahltext (text that is no number
+// in the user's locale stays as it is).
+std::string Feldtext(const Flurstücksfeld& feld, const std::string& text);
 
 // The ProgID of the component's class.
 inline constexpr const char* ProgIdFlavo = "flavo_hx_02.Flavo";
@@ -56,7 +66,8 @@ public:
     // one text each; Show is called all the same.
     std::vector<std::string> Zeigen(int16_t index, const std::map<std::string, std::string>& werte, int32_t hWndMDI);
 
-    // The parcel values as the component holds them now (the line it computed last).
+    // The parcel values as the component holds them now (the line it computed last); numbers
+    // as the user's locale writes them (Zahltext).
     std::map<std::string, std::string> Werte();
 
     void Speichern();

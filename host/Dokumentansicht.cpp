@@ -1,7 +1,10 @@
 #include "Dokumentansicht.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QTextTable>
 
 #include "platform/word/Word.h"
@@ -20,6 +23,22 @@ QString Anzeigetext(const std::string& text) {
 }
 }  // namespace
 
+std::string Dokumentstand(word::Document& doc) {
+    std::string stand = doc.Content().Text();
+    // Unit separators keep the parts apart, so text moved from one part to the next still counts.
+    for (const word::Comment& k : doc.Comments())
+        stand += '\x1f' + std::to_string(k.Scope().Start()) + ':' + k.Range().Text();
+    for (const word::Shape& form : doc.Shapes()) {
+        stand += '\x1e' + form.Name();
+        try {
+            stand += ':' + form.TextFrame().TextRange().Text();
+        } catch (const Laufzeitfehler&) {
+            // a shape without text
+        }
+    }
+    return stand;
+}
+
 Dokumentansicht::Dokumentansicht(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -32,13 +51,28 @@ QTextTable* Dokumentansicht::Tabelle(int32_t index) const {
     return tabellen_[static_cast<size_t>(index - 1)];
 }
 
+bool Dokumentansicht::Auffrischen(word::Document& doc) {
+    if (doc_ == &doc && Dokumentstand(doc) == stand_) return false;
+    Anzeigen(doc);
+    return true;
+}
+
 void Dokumentansicht::Anzeigen(word::Document& doc) {
     aufbau_ = true;
+    ++aufbauten_;
     doc_ = &doc;
-    clear();
+    stand_ = Dokumentstand(doc);
     tabellen_.clear();
     absätze_.clear();
-    QTextCursor c(document());
+    const int oben = verticalScrollBar()->value();
+    const int links = horizontalScrollBar()->value();
+
+    // Built apart from the view: a document that no view lays out takes each insertion at once,
+    // where the shown one would lay itself out again after every cell.
+    auto* neu = new QTextDocument(this);
+    neu->setDefaultFont(document()->defaultFont());
+    QTextCursor c(neu);
+    c.beginEditBlock();
     bool erster = true;
 
     auto absätze = [&](int32_t von, int32_t bis) {
@@ -107,7 +141,18 @@ void Dokumentansicht::Anzeigen(word::Document& doc) {
         } catch (const Laufzeitfehler&) {
         }
     }
-    moveCursor(QTextCursor::Start);
+    c.endEditBlock();
+
+    // The view's first document belongs to its text control, which deletes it; the ones built
+    // here belong to the view and go when they are replaced.
+    QTextDocument* alt = document();
+    const bool eigenes = alt && alt->parent() == this;
+    setDocument(neu);
+    if (eigenes) delete alt;
+    // The new document's cursor stands at its start; the view stays where the reader left it.
+    document()->documentLayout()->documentSize();
+    verticalScrollBar()->setValue(oben);
+    horizontalScrollBar()->setValue(links);
     aufbau_ = false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace flavo::word {
@@ -15,12 +16,22 @@ class QTextTable;
 
 namespace flavo::host {
 
+// What the view shows of a document and what a save writes of its text: the main text with its
+// tables, the comments and the text boxes. Equal for equal documents, so a form closed without
+// change is seen as such.
+std::string Dokumentstand(word::Document& doc);
+
 class Dokumentansicht : public QTextEdit {
 public:
     explicit Dokumentansicht(QWidget* parent = nullptr);
 
-    // Shows the document afresh.
+    // Shows the document afresh: built off-screen in one pass and then put in place, so the view
+    // is laid out once; the scroll position stays where it was.
     void Anzeigen(word::Document& doc);
+    // Shows the document afresh only when it differs from what is shown; true when it did.
+    bool Auffrischen(word::Document& doc);
+    // How often the view was built (Anzeigen), so a caller can see that nothing was redone.
+    int32_t Aufbauten() const { return aufbauten_; }
 
     // Where the document's cursor was put, as text ("Tabelle 2, Zeile 1, Spalte 5").
     std::function<void(const QString&)> CursorGesetzt;
@@ -33,7 +44,9 @@ private:
     void CursorBewegt();
 
     word::Document* doc_ = nullptr;
+    std::string stand_;  // Dokumentstand of what is shown
     bool aufbau_ = false;
+    int32_t aufbauten_ = 0;
     std::vector<QTextTable*> tabellen_;
     std::map<int, int32_t> absätze_;  // block number -> position of the paragraph in the document
 };

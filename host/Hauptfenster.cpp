@@ -1,5 +1,6 @@
 #include "Hauptfenster.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,6 +23,17 @@
 
 namespace flavo::host {
 
+namespace {
+std::function<void(QMessageBox&)>& FrageBeobachter() {
+    static std::function<void(QMessageBox&)> b;
+    return b;
+}
+}  // namespace
+
+void Hauptfenster::SetzeFrageBeobachter(std::function<void(QMessageBox&)> beobachter) {
+    FrageBeobachter() = std::move(beobachter);
+}
+
 const char* const Hauptfenster::Kategorien[4] = {
     "Flurstückszerlegung (78.1)",
     "Gebäudeaufnahme (78.2)",
@@ -29,7 +42,8 @@ const char* const Hauptfenster::Kategorien[4] = {
 };
 
 Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
-    setWindowTitle(QString::fromUtf8("Flavo-Host – %1")
+    // "[*]" is where Qt puts the modified mark.
+    setWindowTitle(QString::fromUtf8("%1[*] – Flavo-Host")
                        .arg(QString::fromStdString(auftrag_.Dokumentpfad().filename().string())));
 
     auto* links = new QWidget;
@@ -40,9 +54,11 @@ Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
     auto* formular = new QGridLayout(werte);
     int i = 0;
     for (const auto& feld : Flurstücksfelder) {
-        auto* edit = new QLineEdit(QString::fromUtf8(feld.Beispiel));
+        auto* edit = new QLineEdit(QString::fromStdString(Feldtext(feld, feld.Beispiel)));
         edit->setObjectName(QString::fromUtf8(feld.Name));
-        formular->addWidget(new QLabel(QString::fromUtf8(feld.Name)), i / 3, (i % 3) * 2);
+        auto* beschriftung = new QLabel(QString::fromUtf8(feld.Beschriftung));
+        beschriftung->setBuddy(edit);
+        formular->addWidget(beschriftung, i / 3, (i % 3) * 2);
         formular->addWidget(edit, i / 3, (i % 3) * 2 + 1);
         felder_[feld.Name] = edit;
         ++i;
@@ -77,6 +93,7 @@ Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
     hWnd_ = ui::FensterHandle(mdi_);
 
     ansicht_->Anzeigen(auftrag_.Dokument());
+    gespeichert_ = Dokumentstand(auftrag_.Dokument());
     Melden(QString::fromUtf8("Auftrag %1, Benutzer %2, Rechnung %3")
                .arg(QString::fromStdString(auftrag_.Dokumentpfad().string()))
                .arg(auftrag_.Benutzer())
@@ -111,18 +128,23 @@ void Hauptfenster::Kategorie(int16_t index) {
         if (!fehler.empty()) {
             QString text = QString::fromUtf8("Die Komponente hat Werte nicht angenommen:");
             for (const auto& f : fehler) text += "\n" + QString::fromStdString(f);
-            QMessageBox::warning(this, windowTitle(), text);
+            QMessageBox::warning(this, QString::fromUtf8("Flavo-Host"), text);
         }
     } catch (const Laufzeitfehler& e) {
-        QMessageBox::critical(this, windowTitle(),
+        QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
                               QString::fromUtf8("Show ist fehlgeschlagen: %1").arg(QString::fromStdString(e.Beschreibung())));
     }
-    Melden(QString::fromUtf8("Gebühren: %1").arg(QString::fromUtf8(Kategorien[index])));
+    // Show has shown nothing for an index without a category.
+    if (index >= 0 && index < 4)
+        Melden(QString::fromUtf8("Gebühren: %1").arg(QString::fromUtf8(Kategorien[index])));
+    else
+        Melden(QString::fromUtf8("Gebühren: keine Kategorie %1").arg(index));
 }
 
 void Hauptfenster::FormGeschlossen() {
     nachsehen_ = false;
-    ansicht_->Anzeigen(auftrag_.Dokument());
+    ansicht_->Auffrischen(auftrag_.Dokument());
+    StandPrüfen();
     try {
         for (const auto& [name, wert] : auftrag_.Werte())
             if (QLineEdit* edit = Feld(name)) edit->setText(QString::fromStdString(wert));
@@ -131,15 +153,54 @@ void Hauptfenster::FormGeschlossen() {
     }
 }
 
-void Hauptfenster::Speichern() {
+bool Hauptfenster::Speichern() {
     try {
         auftrag_.Speichern();
+        gespeichert_ = Dokumentstand(auftrag_.Dokument());
+        setWindowModified(false);
         Melden(QString::fromUtf8("Gespeichert: %1").arg(QString::fromStdString(auftrag_.Dokumentpfad().string())));
+        return true;
     } catch (const Laufzeitfehler& e) {
-        QMessageBox::critical(this, windowTitle(),
+        QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
                               QString::fromUtf8("Speichern ist fehlgeschlagen: %1")
                                   .arg(QString::fromStdString(e.Beschreibung())));
+        return false;
     }
+}
+
+void Hauptfenster::StandPrüfen() { setWindowModified(Dokumentstand(auftrag_.Dokument()) != gespeichert_); }
+
+void Hauptfenster::closeEvent(QCloseEvent* ereignis) {
+    StandPrüfen();
+    if (!isWindowModified()) {
+        ereignis->accept();
+        return;
+    }
+    QMessageBox frage(QMessageBox::Warning, QString::fromUtf8("Flavo-Host"),
+                      QString::fromUtf8("Das Dokument „%1“ wurde geändert. Sollen die Änderungen gespeichert werden?")
+                          .arg(QString::fromStdString(auftrag_.Dokumentpfad().filename().string())),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    // OK in a fee form has written the invoice row already; only the document waits for Save.
+    frage.setInformativeText(QString::fromUtf8(
+        "Die Rechnungszeile in der Datenbank enthält die neuen Summen bereits; sie wurde beim OK "
+        "des Gebührenformulars geschrieben. Verwerfen lässt nur das Dokument wie zuletzt gespeichert."));
+    frage.button(QMessageBox::Save)->setText(QString::fromUtf8("Speichern"));
+    frage.button(QMessageBox::Discard)->setText(QString::fromUtf8("Verwerfen"));
+    frage.button(QMessageBox::Cancel)->setText(QString::fromUtf8("Abbrechen"));
+    frage.setDefaultButton(QMessageBox::Save);
+    frage.setEscapeButton(QMessageBox::Cancel);
+    if (FrageBeobachter()) {
+        auto beobachter = FrageBeobachter();
+        QTimer::singleShot(0, &frage, [&frage, beobachter] { beobachter(frage); });
+    }
+    frage.exec();
+    const QAbstractButton* gedrückt = frage.clickedButton();
+    if (gedrückt == frage.button(QMessageBox::Save) && Speichern())
+        ereignis->accept();
+    else if (gedrückt == frage.button(QMessageBox::Discard))
+        ereignis->accept();
+    else
+        ereignis->ignore();
 }
 
 bool Hauptfenster::eventFilter(QObject* objekt, QEvent* ereignis) {

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@
 class QAction;
 class QLineEdit;
 class QMdiArea;
+class QMessageBox;
 
 namespace flavo::host {
 
@@ -23,6 +25,7 @@ public:
     // Unloads the forms still open: they belong to the component, not to this window.
     ~Hauptfenster() override;
 
+    Auftrag& Job() const { return auftrag_; }
     QMdiArea* MdiBereich() const { return mdi_; }
     Dokumentansicht* Ansicht() const { return ansicht_; }
     QLineEdit* Feld(const std::string& name) const;
@@ -33,21 +36,33 @@ public:
     void Kategorie(int16_t index);
     // After a fee form closed: the document and the parcel values the component wrote back.
     void FormGeschlossen();
-    void Speichern();
+    // Saves the document; false (and the user told why) when that failed.
+    bool Speichern();
+    // Whether the document differs from the file it was opened from or saved to last.
+    bool Geändert() const { return isWindowModified(); }
 
     // The texts of the menu's categories, in the order of Show's index.
     static const char* const Kategorien[4];
 
+    // Tests: the question on closing a changed document is handed to the observer from inside
+    // its modal loop; the observer answers it (box.button(QMessageBox::Discard)->click()).
+    // Empty = a person answers.
+    static void SetzeFrageBeobachter(std::function<void(QMessageBox&)> beobachter);
+
 protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    void closeEvent(QCloseEvent* ereignis) override;
 
 private:
     void Melden(const QString& text);
+    // The title and its modified mark after the document may have changed.
+    void StandPrüfen();
 
     Auftrag& auftrag_;
     QMdiArea* mdi_ = nullptr;
     Dokumentansicht* ansicht_ = nullptr;
     std::map<std::string, QLineEdit*> felder_;
+    std::string gespeichert_;  // Dokumentstand of the file on disk
     int32_t hWnd_ = 0;
     bool nachsehen_ = false;
 };

@@ -86,4 +86,34 @@ word::Range Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, i
     return stelle;
 }
 
+word::Range FrühererSummenplatz(word::Document& doc, const std::vector<word::Range>& frühere) {
+    if (frühere.empty()) return {};
+    // The point where the rule inserts its paragraphs.
+    word::Range punkt;
+    for (const word::Comment& k : doc.Comments().Alle()) {
+        if (!IstMarke(KommentarText(k), MarkeStart)) continue;
+        punkt = k.Reference();
+        punkt.Collapse(word::wdCollapseStart);
+        punkt.MoveStart(word::wdWord, -1);
+        punkt.Collapse(word::wdCollapseStart);
+        break;
+    }
+    if (punkt.IstNothing()) {
+        punkt = doc.Content();
+        punkt.Collapse(word::wdCollapseEnd);
+    }
+    const int32_t p = punkt.Start();
+    for (const word::Range& alt : frühere) {
+        const int32_t a = alt.Start();
+        if (a < 1 || a > p) continue;
+        // A cell or row mark reads as carriage return and character 7, text as itself: only bare
+        // paragraph marks are empty paragraphs.
+        const std::string dazwischen = doc.Range(a, p).Text();
+        if (dazwischen.find_first_not_of('\r') != std::string::npos) continue;
+        if (doc.Range(a - 1, a).Text() != vbCr) continue;
+        return doc.Range(a, a);
+    }
+    return {};
+}
+
 }  // namespace flavo::Abrechnungsdokument

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/word/Word.h"
 
@@ -109,5 +110,16 @@ enum class Platzierung {
 // place cannot be reached is passed over. Nothing (IstNothing) only when every way failed.
 // The sum table adds its one more paragraph itself.
 word::Range Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile);
+
+// Where a sum table of an earlier run stood, when that is still the place the rule gives the new
+// one: `frühere` are the places of the sum tables this run has deleted (their ranges after the
+// deletion). One of them is taken when nothing but empty paragraphs stands between it and the
+// point where the rule would insert its paragraphs (one word before the first "wynStart"
+// comment's anchor, or the end of the main text), and a paragraph mark stands right before it,
+// so the table still has a paragraph of its own. The new sum table then goes there as it is,
+// and neither of the rule's paragraphs is inserted: a run on a document whose sum table it
+// wrote leaves the paragraphs as they were. Nothing (IstNothing) when no place qualifies.
+// Changes nothing; raises the layer's failures.
+word::Range FrühererSummenplatz(word::Document& doc, const std::vector<word::Range>& frühere);
 
 }  // namespace flavo::Abrechnungsdokument

@@ -49,6 +49,7 @@ G_frmTabelle::G_frmTabelle()
 
     cmdEnde.Move(2400, 3240, 1335, 375);
     cmdEnde.Caption("&OK");
+    cmdEnde.Default(true);
     cmdEnde.Click = [this] { cmdEnde_Click(); };
 }
 

@@ -192,7 +192,9 @@ void SummeBilden(bool MitZahlungsziel) {
     // Removal of the old sum tables: every table with a comment "RE_Summe" in any cell. The walk
     // goes over the list taken before the first deletion, so a sum table right after a deleted
     // one is not skipped; it goes from the last table back, so the comment positions taken
-    // above still hold for the tables not yet looked at.
+    // above still hold for the tables not yet looked at. Where each one stood is kept (a live
+    // range, collapsed by the deletion) for the placement of the new one.
+    std::vector<word::Range> frühere;
     for (auto it = tabellen.rbegin(); it != tabellen.rend(); ++it) {
         still(180, [&] {
             word::Range bereich = it->Range();
@@ -200,6 +202,7 @@ void SummeBilden(bool MitZahlungsziel) {
             for (auto a = Ab(anker, bereich.Start()); a != anker.end() && a->start < ende; ++a) {
                 if (ad::IstMarke(a->text, ad::MarkeSumme)) {
                     it->Delete();
+                    frühere.push_back(bereich);
                     break;
                 }
             }
@@ -236,12 +239,16 @@ void SummeBilden(bool MitZahlungsziel) {
     }
 
     // Placement: one word before the first "wynStart" comment, else at the end of the document,
-    // always in a paragraph of its own.
+    // always in a paragraph of its own. When the old sum table stood just there, its place is
+    // taken again without new paragraphs, so repeated runs do not push the totals down.
     word::Range ort;
-    f(420, [&] { ort = ad::Einfügestelle(Objekt(s.Doc), ad::Platzierung::Summentabelle, f, 430); });
-    f(440, [&] { ort.Collapse(word::wdCollapseEnd); });
-    f(450, [&] { ort.InsertParagraphAfter(); });
-    f(460, [&] { ort.Collapse(word::wdCollapseEnd); });
+    f(415, [&] { ort = ad::FrühererSummenplatz(Objekt(s.Doc), frühere); });
+    if (ort.IstNothing()) {
+        f(420, [&] { ort = ad::Einfügestelle(Objekt(s.Doc), ad::Platzierung::Summentabelle, f, 430); });
+        f(440, [&] { ort.Collapse(word::wdCollapseEnd); });
+        f(450, [&] { ort.InsertParagraphAfter(); });
+        f(460, [&] { ort.Collapse(word::wdCollapseEnd); });
+    }
 
     word::Table tab;
     f(560, [&] { tab = Objekt(s.Doc).Tables().Add(ort, zeilenzahl, 4); });

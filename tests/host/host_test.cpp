@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextTable>
 #include <cstdlib>
@@ -101,9 +106,13 @@ TEST_F(Host, ShowÖffnetDasFormularAlsMdiKindDesHosts) {
         QApplication::processEvents();
         EXPECT_EQ(OffenesFormular(), nullptr) << index;
     }
-    // Other categories show nothing.
-    fenster_->Kategorie(-1);
-    EXPECT_EQ(OffenesFormular(), nullptr);
+    // Other categories show nothing, and the status line names no category for them.
+    for (int16_t index : {-1, 4, 99}) {
+        fenster_->Kategorie(index);
+        EXPECT_EQ(OffenesFormular(), nullptr) << index;
+        EXPECT_EQ(fenster_->statusBar()->currentMessage(),
+                  QString::fromUtf8("Gebühren: keine Kategorie %1").arg(index));
+    }
 }
 
 TEST_F(Host, BildschirmfotoMitOffenemFormular) {
@@ -234,6 +243,130 @@ TEST_F(Host, FlurstückszerlegungAufDemBeispielauftrag) {
     ASSERT_FALSE(rs->EOF_());
     // The totals reached the current invoice row (it starts at 0 in the example).
     EXPECT_NE(CDbl(rs->Fields("NettoRechnung").Value()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// OK on the test form: the document gets a table, the window its modified mark.
+void Ändern(host::Hauptfenster& fenster, fees::Gebührenformular* form) {
+    ASSERT_NE(form, nullptr);
+    form->CommandEnde.click();
+    QApplication::processEvents();
+    ASSERT_TRUE(fenster.Geändert());
+}
+
+TEST_F(Host, TitelZeigtNameUndÄnderungsmarke) {
+    EXPECT_TRUE(fenster_->windowTitle().startsWith("Rechnung.docx[*]"));
+    EXPECT_FALSE(fenster_->isWindowModified());
+    Testformular();
+    fenster_->Kategorie(Testindex);
+    Ändern(*fenster_, OffenesFormular());
+    EXPECT_TRUE(fenster_->isWindowModified());
+    EXPECT_TRUE(fenster_->Speichern());
+    EXPECT_FALSE(fenster_->isWindowModified());
+}
+
+// Closing a changed document asks Speichern / Verwerfen / Abbrechen and says that the invoice
+// row holds the new totals already; an unchanged one closes without asking.
+TEST_F(Host, SchließenFragtNachUngespeichertenÄnderungen) {
+    const std::string vorher = test::DateiLesen(ordner_ / "Rechnung.docx");
+    const struct {
+        QMessageBox::StandardButton antwort;
+        bool geschlossen;
+        bool geschrieben;
+    } fälle[] = {
+        {QMessageBox::Cancel, false, false},
+        {QMessageBox::Discard, true, false},  // shown again after this: still changed
+        {QMessageBox::Save, true, true},
+    };
+    Testformular();
+    fenster_->Kategorie(Testindex);
+    Ändern(*fenster_, OffenesFormular());
+    for (const auto& fall : fälle) {
+        int fragen = 0;
+        host::Hauptfenster::SetzeFrageBeobachter([&](QMessageBox& box) {
+            ++fragen;
+            EXPECT_EQ(box.button(QMessageBox::Save)->text(), "Speichern");
+            EXPECT_EQ(box.button(QMessageBox::Discard)->text(), "Verwerfen");
+            EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Abbrechen");
+            EXPECT_NE(box.informativeText().indexOf("Rechnungszeile in der Datenbank"), -1);
+            box.button(fall.antwort)->click();
+        });
+        fenster_->show();
+        EXPECT_EQ(fenster_->close(), fall.geschlossen) << fall.antwort;
+        host::Hauptfenster::SetzeFrageBeobachter({});
+        EXPECT_EQ(fragen, 1) << fall.antwort;
+        EXPECT_EQ(fenster_->isVisible(), !fall.geschlossen) << fall.antwort;
+        const bool geschrieben = test::DateiLesen(ordner_ / "Rechnung.docx") != vorher;
+        EXPECT_EQ(geschrieben, fall.geschrieben) << fall.antwort;
+    }
+    // Saved and unchanged: the window closes without a question.
+    int fragen = 0;
+    host::Hauptfenster::SetzeFrageBeobachter([&](QMessageBox& box) {
+        ++fragen;
+        box.button(QMessageBox::Cancel)->click();
+    });
+    fenster_->show();
+    EXPECT_FALSE(fenster_->Geändert());
+    EXPECT_TRUE(fenster_->close());
+    host::Hauptfenster::SetzeFrageBeobachter({});
+    EXPECT_EQ(fragen, 0);
+}
+
+// The view is rebuilt only when the document changed, and keeps its scroll position then.
+TEST_F(Host, AnsichtNurNachÄnderungNeuAufgebaut) {
+    Testformular();
+    host::Dokumentansicht* ansicht = fenster_->Ansicht();
+    const int32_t anfang = ansicht->Aufbauten();
+    fenster_->Kategorie(Testindex);
+    ASSERT_NE(OffenesFormular(), nullptr);
+    OffenesFormular()->CommandAbbruch_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(ansicht->Aufbauten(), anfang);
+    EXPECT_FALSE(fenster_->Geändert());
+
+    // A small view, so the document needs scrolling; the reader stands in the middle.
+    ansicht->setMinimumWidth(0);
+    fenster_->resize(700, 400);
+    QApplication::processEvents();
+    QScrollBar* leiste = ansicht->verticalScrollBar();
+    ASSERT_GT(leiste->maximum(), 10);
+    leiste->setValue(leiste->maximum() / 2);
+    const int stelle = leiste->value();
+    fenster_->Kategorie(Testindex);
+    Ändern(*fenster_, OffenesFormular());
+    EXPECT_EQ(ansicht->Aufbauten(), anfang + 1);
+    EXPECT_EQ(leiste->value(), stelle);
+    EXPECT_NE(ansicht->toPlainText().indexOf(QString::fromUtf8("Testgebühr")), -1);
+}
+
+// Parcel values: German labels with units, numbers as the user's locale writes them each time.
+TEST_F(Host, FlurstückswerteMitEinheitenUndZahlenImGebietsschema) {
+    std::vector<std::string> beschriftungen;
+    for (const QLabel* l : fenster_->findChildren<QLabel*>()) beschriftungen.push_back(l->text().toStdString());
+    for (const char* b : {"Fläche [m²]", "Bodenwert [€/m²]", "Baukosten [€]", "Achslänge [m]", "Grenzlänge [m]",
+                          "Anzahl Grenzpunkte"})
+        EXPECT_NE(std::find(beschriftungen.begin(), beschriftungen.end(), b), beschriftungen.end()) << b;
+    EXPECT_EQ(std::find(beschriftungen.begin(), beschriftungen.end(), "AnzahlGrenzpunkte"), beschriftungen.end());
+
+    Testformular();
+    fenster_->Feld("Bodenwert")->setText("99,07");
+    fenster_->Feld("Baukosten")->setText("250000");
+    fenster_->Kategorie(Testindex);
+    ASSERT_NE(OffenesFormular(), nullptr);
+    OffenesFormular()->CommandAbbruch_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(fenster_->Feld("Bodenwert")->text().toStdString(), "99,07");
+    EXPECT_EQ(fenster_->Feld("Baukosten")->text().toStdString(), "250000");
+    EXPECT_EQ(fenster_->Feld("Flurstücksnummer")->text().toStdString(), "12/3");
+
+    const struct {
+        double wert;
+        const char* text;
+    } zahlen[] = {{99.07, "99,07"}, {120, "120"}, {0.5, "0,5"}, {250000, "250000"}, {-3.25, "-3,25"}};
+    for (const auto& z : zahlen) EXPECT_EQ(host::Zahltext(z.wert), z.text) << z.wert;
 }
 
 }  // namespace

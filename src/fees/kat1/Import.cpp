@@ -8,6 +8,7 @@
 #include "fees/kat1/frmKat1.h"
 #include "platform/excel/Excel.h"
 #include "platform/ui/Dialoge.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/System.h"
 #include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
@@ -25,6 +26,18 @@ constexpr int32_t Zeilenhöhe = 300;
 ui::CommonDialog& CommonDialogEinstellungen() {
     static ui::CommonDialog dialog;
     return dialog;
+}
+
+// Shows the dialog; false when the user cancelled it. Its CancelError makes a cancel raise
+// cdlCancel, told apart here; any other failure goes on to the caller's trap.
+bool DateiGewählt(ui::CommonDialog& dialog) {
+    try {
+        dialog.ShowOpen();
+        return true;
+    } catch (const Laufzeitfehler& e) {
+        if (e.Nummer() != ui::cdlCancel) throw;
+        return false;
+    }
 }
 
 // The workbook of the running import: set while the import runs, closed and cleared at its end.
@@ -45,18 +58,18 @@ void Meldung(const std::string& text) { MsgBox(text, 0, "", "", 0, 0, "", -2, 0,
 
 // While the import lets window messages run, the form takes no input and refuses to close, so
 // no command can close or rebuild it, or start a second import, in the middle of one. The grid
-// is not repainted until the import ends: painting a grid that grows by a line per row costs
-// more the longer it gets, which would make a long import slow beyond measure.
+// fills as one batch and is not repainted until the import ends: laying out and painting a grid
+// that grows by a line per row costs more the longer it gets, which would make a long import
+// slow beyond measure.
 class Importsperre : public QObject {
 public:
-    Importsperre(QWidget& form, QWidget& gitter)
-        : form_(&form), gitter_(&gitter), warAktiv_(form.isEnabled()), zeichnete_(gitter.updatesEnabled()) {
+    Importsperre(QWidget& form, ui::Grid& gitter) : form_(&form), gitter_(&gitter), warAktiv_(form.isEnabled()) {
         form.installEventFilter(this);
         form.setEnabled(false);
-        gitter.setUpdatesEnabled(false);
+        gitter.StapelBeginnen();
     }
     ~Importsperre() override {
-        if (gitter_) gitter_->setUpdatesEnabled(zeichnete_);
+        if (gitter_) gitter_->StapelBeenden();
         if (!form_) return;
         form_->removeEventFilter(this);
         form_->setEnabled(warAktiv_);
@@ -75,9 +88,8 @@ protected:
 
 private:
     QPointer<QWidget> form_;
-    QPointer<QWidget> gitter_;
+    QPointer<ui::Grid> gitter_;
     bool warAktiv_;
-    bool zeichnete_;
 };
 
 }  // namespace
@@ -88,10 +100,15 @@ void frmKat1::cmdImport_Click() {
 
     // Opening the workbook and its sheet: a failure is told to the user, never logged.
     Falle still{Merkmale().Name, "cmdImport_Click", Falle::Art::Still};
-    still(100, [&] { dialog.Filter = "Excel Daten (*.xls)|*.xls|Alle Dateien (*.*)|*.*"; });
+    still(100, [&] { dialog.Filter = "Excel Daten (*.xls;*.xlsx)|*.xls;*.xlsx|Alle Dateien (*.*)|*.*"; });
     still(110, [&] { dialog.DialogTitle = "Datei mit ALB Daten auswählen"; });
     still(120, [&] { dialog.InitDir = KomponentenOrdner().string(); });
-    still(130, [&] { dialog.ShowOpen(); });
+    still(125, [&] { dialog.CancelError = true; });
+    bool gewählt = true;
+    still(130, [&] { gewählt = DateiGewählt(dialog); });
+    // A cancel ends the import: the dialog still holds the last file's name, and importing that
+    // again would add lines the user did not ask for.
+    if (!gewählt) return;
     still(140, [&] { ExcelMappe() = excel->Workbooks().Open(dialog.FileName); });
     if (still.Fehler() > 0) {
         Meldung("File '" + dialog.FileName + "' konnte nicht geöffnet werden");

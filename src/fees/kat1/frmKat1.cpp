@@ -279,6 +279,7 @@ void frmKat1::TabelleLesen(Falle& f, word::Table& tabelle) {
     // so a row written after it still gets a grid line.
     int32_t g = 0;
     std::string s;  // a cell that cannot be read leaves the text read before it
+    std::vector<int32_t> ganz;  // the grid rows without a share line: they hold the whole share
     for (int32_t i = 1; i <= zeilen - 1; ++i) {
         bool ermäßigungszeile = false;
         f(360, [&] { ermäßigungszeile = flavo::Left(tabelle.Cell(i + 1, 1).Range().Text(), 20) == Ermäßigungstext; });
@@ -293,13 +294,33 @@ void frmKat1::TabelleLesen(Falle& f, word::Table& tabelle) {
             if (j == 4) {
                 int32_t p = 0;
                 f(410, [&] { p = InStr(s, vbZeile); });
-                if (p == 0) continue;
-                f(420, [&] { anteil = CInt(Variant(Val(Right(s, 9)))); });
-                if (anteil == 0) anteil = 1;
+                if (p == 0) {
+                    ganz.push_back(g);
+                    continue;
+                }
+                // The share stands between " Ihr Anteil " and "/" as the writer put it, thousands
+                // separator included ("1.500"), and is read by its value, as the fee rule reads
+                // the grid cell; the reference value follows the "/". A line without that text
+                // is read from its last nine characters.
+                std::string anteilText = "1000";
+                f(420, [&] {
+                    const int32_t a = InStr(p, s, Anteilstext);
+                    const int32_t strich = a > 0 ? InStr(a + Len(Anteilstext), s, "/") : 0;
+                    if (strich > 0) {
+                        const std::string t = Mid(s, a + Len(Anteilstext), strich - a - Len(Anteilstext));
+                        anteil = CInt(Variant(CVal(t)));
+                        anteilText = t;
+                        p = strich;
+                    } else {
+                        anteil = CInt(Variant(Val(Right(s, 9))));
+                        anteilText = std::to_string(anteil);
+                        p = InStr(p, s, "/");
+                    }
+                });
+                if (anteil == 0) anteilText = "1";
                 f(430, [&] { Gitter.Row(g); });
                 f(440, [&] { Gitter.Col(4); });
-                f(450, [&] { Gitter.Text(Variant(FormatText(std::to_string(anteil), "@@@@"))); });
-                f(460, [&] { p = InStr(p, s, "/"); });
+                f(450, [&] { Gitter.Text(Variant(FormatText(anteilText, "@@@@"))); });
                 f(470, [&] { mskBezug.Text(ZahlText(Val(Mid(s, p + 1)))); });
             } else {
                 f(480, [&] {
@@ -317,6 +338,16 @@ void frmKat1::TabelleLesen(Falle& f, word::Table& tabelle) {
             }
         }
         f(540, [&] { Gitter.RowHeight(g, Zeilenhöhe); });
+    }
+    // A row was written without a share line because its share was the whole: the reference
+    // value that the share lines set, as an edit shows it; 1000 as the box holds it.
+    if (!ganz.empty()) {
+        std::string ganzerAnteil = "1000";
+        f(545, [&] {
+            const double b = Val(mskBezug.Text());
+            if (b != 1000) ganzerAnteil = WertFormatieren(ZahlText(b), 4, 0);
+        });
+        for (int32_t r : ganz) f(546, [&] { Gitter.CellText(r, 4, Variant(ganzerAnteil)); });
     }
 
     // The inspection table is looked for only after the fee table, without asking.
@@ -353,7 +384,7 @@ void frmKat1::OkBeginn(Falle& f) {
     f(111, [&] { p0 = CInt(Variant(Val(MaskEdBoxErmäßigung.Text()))); });
     // Ending the pending edit recomputes its line, which resets the box to the percent of the
     // number of lines; a percent the user typed survives that only when the lines give none.
-    f(112, [&] { Gitter.EndEdit(); });
+    f(112, [&] { EingabeAbschließen(); });
     if (f.Wenn(113, [&] { return Val(MaskEdBoxErmäßigung.Text()) == 0; })) {
         f(114, [&] { MaskEdBoxErmäßigung.Text(WertFormatieren(ZahlText(static_cast<double>(p0)), 2, 0)); });
         Ermäßigung = p0;

@@ -25,7 +25,6 @@ const std::string Marke = "Flavo_HX_02_2";
 const std::string Titel = "Gebäudeaufnahme nach Nr. 78.2";
 const std::string Kostentext = "Baukosten: € ";  // 13 characters: the costs begin at character 14
 const std::string Teilwort = " Gebäudeteil";
-const std::string Anteilstext = " Ihr Anteil ";
 const std::string Tausendstel = "/1000";
 
 Formularmerkmale Kat2Merkmale() {
@@ -122,6 +121,14 @@ bool AnteilNachBeschreibung(const std::string& text, std::string& beschreibung, 
     return true;
 }
 
+// Whether the text of a cell from character `ab` (0-based) to its end is set in a smaller type than
+// the cell's first character, as the share the writer appends after the description is.
+bool KleinerGeschrieben(word::Document& doc, const word::Range& zelle, int32_t ab) {
+    const int32_t start = zelle.Start();
+    const float vorn = doc.Range(start, start + 1).Font().Size();
+    const float hinten = doc.Range(start + ab, zelle.End() - 1).Font().Size();
+    return vorn != word::wdUndefined && hinten != word::wdUndefined && hinten < vorn;
+}
 
 }  // namespace
 
@@ -215,6 +222,7 @@ void frmKat2::TabelleLesen(Falle& f, word::Table& tabelle) {
         f(340, [&] { Gitter.Col(4); });
         f(350, [&] { Gitter.Text(Variant("1000")); });
         f(360, [&] { s = Abrechnungsdokument::OhneZellende(tabelle.Cell(i + 1, 1).Range().Text()); });
+        const int32_t zellenlänge = Len(s);
         // Line 1: the parcel. A cell without a line break has none: column 1 stays empty.
         f(370, [&] { p = InStr(s, vbZeile); });
         f(380, [&] { Gitter.Col(1); });
@@ -243,7 +251,12 @@ void frmKat2::TabelleLesen(Falle& f, word::Table& tabelle) {
             std::string beschreibung;
             int16_t n = 0;
             bool anteil = false;
-            f(560, [&] { anteil = AnteilNachBeschreibung(s, beschreibung, n); });
+            f(560, [&] {
+                // Only what the writer appended as a share, in its smaller type, is one: a
+                // description of its own may end in "0/1000" too ("Garage 0/1000").
+                anteil = AnteilNachBeschreibung(s, beschreibung, n) &&
+                         KleinerGeschrieben(Doc(), tabelle.Cell(i + 1, 1).Range(), zellenlänge - Len(s) + Len(beschreibung));
+            });
             if (anteil) {
                 f(570, [&] { Gitter.Text(Variant(beschreibung)); });
                 f(580, [&] { Gitter.Col(4); });

@@ -101,6 +101,16 @@ frmKat3::frmKat3() : Gebührenformular(Kat3Merkmale()), ComboBox4(this, "ComboBo
     ComboBox4.Visible(false);
 
     ComboBox4.LostFocus = [this] { ComboBox4_LostFocus(); };
+    ComboBox4.KeyDown = [this](int16_t& KeyCode, int16_t& Shift) { ComboBox4_KeyDown(KeyCode, Shift); };
+    // The keys a user gives a drop-down go to the chooser while it shows over the current cell.
+    Gitter.KeyDown = [this](int16_t& KeyCode, int16_t& Shift) {
+        if (TasteFürAuswahl(KeyCode, Shift)) {
+            ComboBox4.TasteAnnehmen();
+            KeyCode = 0;
+            return;
+        }
+        Gitter_KeyDown(KeyCode, Shift);
+    };
     Gitter.CellIsDirty = [this](int16_t& flag) {
         const bool nummer = Gitter.Col() == 2;
         Gitter_CellIsDirty(flag);
@@ -194,11 +204,64 @@ void frmKat3::AuswahlNachführen() {
 }
 
 // Lines inserted or deleted move the item cell away from under the chooser. What the user chose
-// in it has been taken into the line when it lost the focus, so hiding it loses nothing.
+// in it has been handed to its line before, so hiding it loses nothing.
 void frmKat3::ZeileEingefügt() { ComboBox4.Visible(false); }
 void frmKat3::NachLöschen() { ComboBox4.Visible(false); }
 
+bool frmKat3::TasteFürAuswahl(int16_t KeyCode, int16_t Shift) {
+    if (!ComboBox4.Visible() || Gitter.EditMode() != 0 || Gitter.Col() != 2 || Gitter.Row() != auswahlZeile_)
+        return false;
+    const bool pfeil = KeyCode == ui::vbKeyUp || KeyCode == ui::vbKeyDown;
+    if (pfeil) return Shift == 0 || Shift == ui::vbAltMask;
+    if (KeyCode == ui::vbKeyF1 + 3) return Shift == 0;  // F4 opens the list
+    const bool zeichen = (KeyCode >= ui::vbKey0 && KeyCode <= ui::vbKey0 + 9) ||
+                         (KeyCode >= ui::vbKeyA && KeyCode <= ui::vbKeyA + 25) ||
+                         (KeyCode >= ui::vbKeyNumpad0 && KeyCode <= ui::vbKeyNumpad0 + 9) ||
+                         (KeyCode >= 188 && KeyCode <= 190);  // comma, minus, period
+    return zeichen && (Shift == 0 || Shift == ui::vbShiftMask);
+}
+
+void frmKat3::AuswahlÜbergeben() {
+    Falle f{Merkmale().Name, "AuswahlÜbergeben"};
+    if (!f.Wenn(100, [&] { return ComboBox4.Visible(); })) return;
+    if (f.Wenn(110, [&] { return ActiveControl() == static_cast<QWidget*>(&ComboBox4); })) {
+        übergabe_ = true;
+        f(120, [&] { Gitter.SetFocus(); });
+        übergabe_ = false;
+    }
+    std::string nummer;
+    int32_t zeile = 0;
+    f(130, [&] { nummer = ComboBox4.Text(); });
+    f(140, [&] { ComboBox4.Visible(false); });
+    f(150, [&] { zeile = Gitter.Row(); });
+    f(160, [&] { Gitter.CellText(auswahlZeile_, 2, Variant(nummer)); });
+    const bool andere = zeile != auswahlZeile_;
+    if (andere) f(170, [&] { Gitter.Row(auswahlZeile_); });
+    f(180, [&] { ÜbernehmenWerte(); });
+    if (andere && zeile > 0) f(190, [&] { Gitter.Row(zeile); });
+}
+
+void frmKat3::ComboBox4_KeyDown(int16_t& KeyCode, int16_t& Shift) {
+    Falle f{Merkmale().Name, "ComboBox4_KeyDown"};
+    if (KeyCode == ui::vbKeyReturn && Shift == 0) {
+        f(100, [&] { AuswahlÜbergeben(); });
+        f(110, [&] { Gitter.SetFocus(); });
+        KeyCode = 0;
+    } else if (KeyCode == ui::vbKeyTab && (Shift == 0 || Shift == ui::vbShiftMask)) {
+        // Losing the focus to the grid takes the item and moves on to column 3.
+        f(120, [&] { Gitter.SetFocus(); });
+        if (Shift != 0) f(130, [&] { Gitter.Col(1); });
+        KeyCode = 0;
+    }
+}
+
+void frmKat3::EingabeAbschließen() {
+    Gitter.EndEdit();
+    AuswahlÜbergeben();
+}
+
 void frmKat3::ComboBox4_LostFocus() {
+    if (übergabe_) return;
     Falle f{Merkmale().Name, "ComboBox4_LostFocus"};
     f(100, [&] { Gitter.Col(2); });
     f(110, [&] { Gitter.Text(Variant(ComboBox4.Text())); });
@@ -303,9 +366,11 @@ void frmKat3::GitterEinrichten(Falle& f) {
 // ---------------------------------------------------------------------------------------------
 // OK: the fee table with its surcharge rows, its formatting and its bookmark.
 
-// Instead of ending the grid's cell edit, the current line is computed once more.
+// What the user is still entering goes into the grid first, then the current line is computed
+// once more.
 void frmKat3::OkBeginn(Falle& f) {
     (void)f;
+    EingabeAbschließen();
     ÜbernehmenWerte();
 }
 

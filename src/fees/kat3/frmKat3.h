@@ -31,6 +31,9 @@ public:
 
     // The chooser's lost-focus handler and the grid's forwarders (public so a test can call them).
     void ComboBox4_LostFocus();
+    // Return takes the chosen item into the line and goes back to its item cell; Tab takes it
+    // and goes on to column 3 (Shift+Tab back to column 1).
+    void ComboBox4_KeyDown(int16_t& KeyCode, int16_t& Shift);
     void GridGebühren6_CellEntered(int32_t row, int32_t col);
     void GridGebühren6_ColChanged(int32_t col);
     void GridGebühren6_RowChanged(int32_t row);
@@ -45,6 +48,7 @@ protected:
     void TabelleLesen(Falle& f, word::Table& tabelle) override;
     void ErsteZeile(Falle& f) override;
     void GitterEinrichten(Falle& f) override;
+    void EingabeAbschließen() override;
     void OkBeginn(Falle& f) override;
     bool TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word::Table>& neu) override;
     void ZeileEingefügt() override;
@@ -54,8 +58,13 @@ private:
     void TabelleFormatieren(word::Table& tabelle);
     void Spaltenbreiten(Falle& f, int32_t zeile);
     void AuswahlNachführen();
+    // A visible chooser hands its item to the line it lies over, which is recomputed, and hides.
+    void AuswahlÜbergeben();
+    // Whether a key pressed in the grid is meant for the chooser shown over the current cell.
+    bool TasteFürAuswahl(int16_t KeyCode, int16_t Shift);
 
     int32_t auswahlZeile_ = 0;  // the line whose item cell the chooser was laid over last
+    bool übergabe_ = false;     // the chooser is being handed over: its lost focus takes nothing
 };
 
 }  // namespace flavo::fees

@@ -22,7 +22,6 @@ namespace {
 constexpr int32_t Zeilenhöhe = 300;
 const std::string Marke = "Flavo_HX_02_4";
 const std::string Titel = "Grenzfeststellung nach Nr. 78.6";
-const std::string Anteilstext = " Ihr Anteil ";
 const std::string Tausendstel = "/1000";
 
 // The land value up to which the lower rate applies, and the two rates, in euro.

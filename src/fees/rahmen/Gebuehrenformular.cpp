@@ -95,6 +95,7 @@ void Gebührenformular::Form_Load() {
         f(230, [&] { ErsteZeile(f); });
     }
     f(240, [&] { GitterEinrichten(f); });
+    f(245, [&] { ui::SpaltenköpfeEinpassen(Gitter); });
     f(250, [&] { ui::Screen::MousePointer(ui::vbDefault); });
     f(260, [&] { ui::SetParent(hWnd(), Sitzung().hWndMDI); });
     f(270, [&] { ui::SetWindowLongA(hWnd(), ui::GWL_EXSTYLE, MdiKindMitRand); });
@@ -135,13 +136,16 @@ void Gebührenformular::Gitter_KeyDown(int16_t& KeyCode, int16_t& Shift) {
     } else {
         f(170, [&] { Gitter.Row(Gitter.Row() + 1); });
     }
-    if (m_.NachTabEditMode) f(180, [&] { Gitter.EditMode(1); });
+    // Moving the cursor ends an edit: the new line is ready for typing only when the editor opens
+    // in the column the cursor ends up in.
     if (m_.NachTabSpalte1) f(190, [&] { Gitter.Col(1); });
+    if (m_.NachTabEditMode) f(180, [&] { Gitter.EditMode(1); });
     f(200, [&] { KeyCode = 0; });
 }
 
 void Gebührenformular::Commandneu_Click() {
     Falle f{m_.Name, "Commandneu_Click"};
+    f(90, [&] { EingabeAbschließen(); });
     f(100, [&] { Gitter.InsertRow(Gitter.Row()); });
     f(110, [&] { Gitter.RowHeight(Gitter.Row(), Zeilenhöhe); });
     f(120, [&] { ZeileEingefügt(); });
@@ -151,6 +155,7 @@ void Gebührenformular::Commandneu_Click() {
 void Gebührenformular::CommandLöschen_Click() {
     Falle f{m_.Name, "CommandLöschen_Click"};
     if (f.Wenn(100, [&] { return Gitter.Rows() < 2; })) return;
+    f(105, [&] { EingabeAbschließen(); });
     int32_t antwort = 0;
     f(110, [&] { antwort = MsgBox("Zeile löschen?", 36, "", "", 0, 0, "", -2, 0, nullptr); });
     if (f.Wenn(120, [&] { return antwort != 6; })) return;
@@ -174,9 +179,11 @@ void Gebührenformular::CommandLöschen_Click() {
 
 void Gebührenformular::CommandAbbruch_Click() { Unload(); }
 
+void Gebührenformular::EingabeAbschließen() { Gitter.EndEdit(); }
+
 void Gebührenformular::OkBeginn(Falle& f) {
     (void)f;
-    Gitter.EndEdit();
+    EingabeAbschließen();
 }
 
 word::Range Gebührenformular::TabellenPlatz(Falle& f, int32_t zeile) {
@@ -206,12 +213,15 @@ void Gebührenformular::CommandEnde_Click() {
     Falle f{m_.Name, "CommandEnde_Click"};
     f(100, [&] { ui::Screen::MousePointer(ui::vbHourglass); });
     f(110, [&] { OkBeginn(f); });
+    // Only an OK that writes a new table adds the empty paragraph at the end; one that replaces
+    // the form's own table leaves the end as it is, so confirming again does not grow the document.
+    const bool ersetzt = wordTabelle_.has_value();
     word::Range platz = TabellenPlatz(f, 120);
     std::optional<word::Table> neu;
     bool weiter = true;
     f(200, [&] { weiter = TabelleSchreiben(f, platz, neu); });
     if (!weiter) return;
-    if (m_.AbsatzAmEnde) {
+    if (m_.AbsatzAmEnde && !ersetzt) {
         f(300, [&] {
             word::Range ende = Doc().Content();
             ende.Collapse(word::wdCollapseEnd);
@@ -237,7 +247,7 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
         });
     };
     auto betragEinfügen = [&](const std::string& betrag) {
-        WordApp().Selection().InsertAfter(vbZeile + "Betrag :  € " + betrag + " Ihr Anteil ");
+        WordApp().Selection().InsertAfter(vbZeile + "Betrag :  € " + betrag + Anteilstext);
     };
     auto schluss = [&](const std::string& rest) {
         f(zeile + 4, [&] { WordApp().Selection().InsertAfter(s + rest); });

@@ -63,9 +63,12 @@ struct Formularmerkmale {
     std::vector<Zellformat> Formate;  // columns reformatted after an edit; other columns stay as typed
     bool NachTabEditMode = false;  // after Tab or Right has moved on: EditMode := 1
     bool NachTabSpalte1 = false;   // ... and Col := 1
-    bool AbsatzAmEnde = true;      // OK appends an empty paragraph at the end of the document
+    bool AbsatzAmEnde = true;      // OK with a new table appends an empty paragraph at the end of the document
     Anteilsart Anteil = Anteilsart::Keine;
 };
+
+// What stands before the share in a share line ("Betrag :  €   460,17 Ihr Anteil  333/1000").
+inline const std::string Anteilstext = " Ihr Anteil ";
 
 // The share rule: a share is a whole number of thousandths of the fee; 333 and 666 stand for
 // exact thirds. Any other share a gives fee / 1000 * a (divided first).
@@ -132,7 +135,11 @@ protected:
     virtual void ZeileGelöscht(int32_t zeile) { (void)zeile; }
     // After the selected lines were deleted.
     virtual void NachLöschen() {}
-    // OK step 2. Default: the grid's pending edit is ended (EndEdit).
+    // Before OK, insert and delete act, whatever way their button was pressed (mouse, access key,
+    // Return): what the user is still entering goes into the grid. Default: the grid's pending
+    // edit is committed (EndEdit), which recomputes its line.
+    virtual void EingabeAbschließen();
+    // OK step 2. Default: EingabeAbschließen.
     virtual void OkBeginn(Falle& f);
     // OK step 4: adds the table at `platz` (Tables.Add), fills and formats it, with the share
     // lines (AnteilszeileSchreiben). Returns false when the handler has ended here (the form

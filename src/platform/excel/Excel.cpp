@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/excel/Mappe.h"
+#include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
 
 namespace flavo::excel {
@@ -20,6 +21,70 @@ Datum SerienDatum(double serie, bool system1904) {
     // short of the calendar the language's dates follow.
     if (serie >= 1 && serie < 60) return Datum{serie + 1};
     return Datum{serie};
+}
+
+// True when a format code shows a date or a time: a d, m, y, h or s outside quoted text,
+// escaped characters, fill and space markers and bracketed colours or conditions; bracketed
+// elapsed-time parts ([h], [mm], [ss]) count as times.
+bool DatumsFormat(const std::string& code) {
+    for (size_t i = 0; i < code.size(); ++i) {
+        char c = code[i];
+        if (c == '"') {
+            size_t e = code.find('"', i + 1);
+            if (e == std::string::npos) return false;
+            i = e;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            size_t e = code.find(']', i + 1);
+            if (e == std::string::npos) return false;
+            std::string innen = code.substr(i + 1, e - i - 1);
+            bool zeit = !innen.empty();
+            for (char k : innen)
+                if (k != 'h' && k != 'H' && k != 'm' && k != 'M' && k != 's' && k != 'S') zeit = false;
+            if (zeit) return true;
+            i = e;
+        } else {
+            switch (c) {
+                case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
+                case 'h': case 'H': case 's': case 'S':
+                    return true;
+                default:
+                    break;
+            }
+        }
+    }
+    return false;
+}
+
+// The built-in formats that show dates and times (the locale-bound ones included).
+bool DatumsFormatNummer(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+void Utf8Anhängen(std::string& s, uint32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string ZellName(int32_t zeile, int32_t spalte) {
+    std::string buchstaben;
+    for (int32_t s = spalte; s > 0; s = (s - 1) / 26)
+        buchstaben.insert(buchstaben.begin(), static_cast<char>('A' + (s - 1) % 26));
+    return buchstaben + std::to_string(zeile);
 }
 
 Mappe& Kern::Offen() const {
@@ -50,8 +115,9 @@ bool GleichOhneGroß(const std::string& a, const std::string& b) {
                          "Excel");
 }
 
-// The first bytes tell the format: a zip package or a compound file of the older format.
-enum class Format { Xlsx, Xls, Unbekannt };
+// The first bytes tell the format: a zip package, a compound file of the older format, or the
+// bare record stream of Excel 2 to 4 (which begins with its own start record).
+enum class Format { Xlsx, Xls, AltesXls, Unbekannt };
 
 Format FormatErkennen(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -60,7 +126,22 @@ Format FormatErkennen(const std::filesystem::path& p) {
     if (in.gcount() >= 4 && kopf[0] == 'P' && kopf[1] == 'K' && kopf[2] == 3 && kopf[3] == 4) return Format::Xlsx;
     static const unsigned char cfb[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (in.gcount() == 8 && std::equal(kopf, kopf + 8, cfb)) return Format::Xls;
+    if (in.gcount() >= 4 && kopf[0] == 0x09 && (kopf[1] == 0x00 || kopf[1] == 0x02 || kopf[1] == 0x04) &&
+        kopf[3] == 0x00 && kopf[2] >= 4 && kopf[2] <= 16)
+        return Format::AltesXls;
     return Format::Unbekannt;
+}
+
+// What the reader could not read goes to the error log, one entry each, as a trapped failure of
+// the workbook's opening.
+void MeldungenProtokollieren(const std::string& name, const detail::Mappe& m) {
+    std::vector<std::string> texte = m.meldungen;
+    if (m.weitereMeldungen > 0)
+        texte.push_back("und " + std::to_string(m.weitereMeldungen) + " weitere nicht lesbare Stellen.");
+    for (const auto& text : texte) {
+        Falle f{"Excel", "Workbooks.Open"};
+        f(0, [&] { throw Laufzeitfehler(fehler::Anwendung, "Datei '" + name + "': " + text, "Excel"); });
+    }
 }
 
 }  // namespace
@@ -166,6 +247,7 @@ ComPtr<Workbook> Workbooks::Open(const std::string& FileName) {
         switch (FormatErkennen(p)) {
             case Format::Xlsx: kern->mappe = detail::XlsxLesen(p); break;
             case Format::Xls: kern->mappe = detail::XlsLesen(p); break;
+            case Format::AltesXls: detail::Beschädigt("Arbeitsmappen von Excel 2 bis 4 werden nicht gelesen.");
             case Format::Unbekannt: detail::Beschädigt("Das Dateiformat ist keines einer Arbeitsmappe.");
         }
     } catch (const Laufzeitfehler& e) {
@@ -178,6 +260,7 @@ ComPtr<Workbook> Workbooks::Open(const std::string& FileName) {
     if (!kern->mappe || kern->mappe->blätter.empty()) NichtZuÖffnen(FileName, "Die Arbeitsmappe enthält kein Blatt.");
     auto& m = *kern->mappe;
     if (m.aktiv < 0 || m.aktiv >= static_cast<int>(m.blätter.size())) m.aktiv = 0;
+    MeldungenProtokollieren(FileName, m);
     ComPtr<Workbook> mappe(new Workbook(kern));
     offen_.push_back(mappe);
     return mappe;

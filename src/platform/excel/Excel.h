@@ -1,8 +1,8 @@
 #pragma once
 // The spreadsheet object model the component reads parcel data with: the application, its open
 // workbooks, their sheets and cell values, over .xlsx files (Office Open XML, read with libzip and
-// pugixml) and .xls files (BIFF, read with FreeXL). The layer only reads: it never writes a
-// workbook.
+// pugixml) and .xls files (Excel 5/95 and 97-2003: the compound file opened with libgsf, the
+// records read by the layer). The layer only reads: it never writes a workbook.
 //
 //   auto app = excel::Application::Global();
 //   auto mappe = app->Workbooks().Open("/daten/alb.xls");
@@ -12,8 +12,9 @@
 //
 // Cell values are Variants as the spreadsheet hands them out: text as String, every number as
 // Double, booleans as Boolean, cells whose number format shows a date or time as Date, empty
-// cells as Empty. A cell holding an error value (#DIV/0!, #N/A, ...) has no Variant form: reading
-// it raises 13, as taking the spreadsheet's error value as a text or number does.
+// cells as Empty; a formula cell gives the result stored with it (none stored: Empty, and a line
+// in the error log). A cell holding an error value (#DIV/0!, #N/A, ...) has no Variant form:
+// reading it raises 13, as taking the spreadsheet's error value as a text or number does.
 //
 // Application, Workbook and the sheets are COM objects (held in ComPtr, asked for by their IID);
 // Range is a light handle. Failures are flavo::Laufzeitfehler with the spreadsheet's numbers:

@@ -1,11 +1,21 @@
-// The .xls reader. FreeXL reads the cells; the kinds of the sheets and the active tab, which
-// FreeXL does not report, come from the workbook globals, found here through the file's
-// compound-document directory. That walk also refuses a file that is no workbook before FreeXL
-// parses it.
-#include <freexl.h>
+// The .xls reader: the compound file is opened with libgsf, the workbook stream's records (Excel
+// 5/95 and 97-2003) are read here. Every record is bounds-checked before it is read and nothing
+// is allocated for a size the stream cannot hold. Damage to the file's structure (the compound
+// file, the stream, the globals, a sheet's record chain) refuses the workbook; what cannot be
+// read of a single cell goes to the workbook's messages and the cell reads as empty.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-utils.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/excel/Excel.h"
 #include "platform/excel/Mappe.h"
@@ -15,245 +25,846 @@ namespace flavo::excel::detail {
 
 namespace {
 
-constexpr uint32_t KetteEnde = 0xFFFFFFFEu;
+// ---- record types ----
 
-uint16_t U16(const std::string& d, size_t o) {
-    if (o + 2 > d.size()) Beschädigt("Die Datei ist unvollständig.");
+namespace satz {
+constexpr uint16_t Formel = 0x0006;
+constexpr uint16_t Ende = 0x000A;
+constexpr uint16_t Datumssystem = 0x0022;
+constexpr uint16_t Kennwort = 0x002F;
+constexpr uint16_t Fortsetzung = 0x003C;
+constexpr uint16_t Fenster = 0x003D;
+constexpr uint16_t Codeseite = 0x0042;
+constexpr uint16_t Blatt = 0x0085;
+constexpr uint16_t MehrereRk = 0x00BD;
+constexpr uint16_t MehrereLeer = 0x00BE;
+constexpr uint16_t FormatText = 0x00D6;  // a text with formatted runs
+constexpr uint16_t Zellformat = 0x00E0;
+constexpr uint16_t Zeichenfolgen = 0x00FC;
+constexpr uint16_t TextVerweis = 0x00FD;
+constexpr uint16_t Leer = 0x0201;
+constexpr uint16_t Zahl = 0x0203;
+constexpr uint16_t Text = 0x0204;
+constexpr uint16_t WahrOderFehler = 0x0205;
+constexpr uint16_t FormelText = 0x0207;
+constexpr uint16_t Rk = 0x027E;
+constexpr uint16_t Anfang = 0x0809;
+constexpr uint16_t Zahlenformat = 0x041E;
+// The start records of Excel 2, 3 and 4.
+constexpr uint16_t AnfangAlt2 = 0x0009, AnfangAlt3 = 0x0209, AnfangAlt4 = 0x0409;
+// Cell records of Excel 2 to 4 (integer, number, text, boolean, formulas), which a few writers
+// put into newer workbooks.
+constexpr uint16_t AlteZellen[] = {0x0002, 0x0003, 0x0004, 0x0005, 0x0206, 0x0406};
+}  // namespace satz
+
+uint16_t U16(std::string_view d, size_t o) {
     return static_cast<uint16_t>(static_cast<unsigned char>(d[o]) | (static_cast<unsigned char>(d[o + 1]) << 8));
 }
 
-uint32_t U32(const std::string& d, size_t o) {
-    if (o + 4 > d.size()) Beschädigt("Die Datei ist unvollständig.");
+uint32_t U32(std::string_view d, size_t o) {
     return static_cast<uint32_t>(U16(d, o)) | (static_cast<uint32_t>(U16(d, o + 2)) << 16);
 }
 
-// The compound document: sectors, allocation tables and the directory, every index checked.
-class Verbunddatei {
+double F64(std::string_view d, size_t o) {
+    uint64_t bits = static_cast<uint64_t>(U32(d, o)) | (static_cast<uint64_t>(U32(d, o + 4)) << 32);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+struct Satz {
+    uint16_t typ = 0;
+    std::string_view daten;
+};
+
+// The records of a stream from an offset on, each one's length checked against the stream.
+class Sätze {
 public:
-    explicit Verbunddatei(std::string daten) : d_(std::move(daten)) {
-        if (d_.size() < 512) Beschädigt("Die Datei ist unvollständig.");
-        uint16_t shift = U16(d_, 0x1E);
-        if (shift != 9 && shift != 12) Beschädigt("Der Kopf der Datei ist beschädigt.");
-        sektor_ = size_t{1} << shift;
-        uint16_t miniShift = U16(d_, 0x20);
-        if (miniShift != 6) Beschädigt("Der Kopf der Datei ist beschädigt.");
-        grenze_ = U32(d_, 0x38);
-        uint32_t fatSektoren = U32(d_, 0x2C);
-        size_t maxSektoren = d_.size() / sektor_ + 1;
-        if (fatSektoren > maxSektoren) Beschädigt("Der Kopf der Datei ist beschädigt.");
+    Sätze(std::string_view strom, size_t ab) : s_(strom), o_(ab) {}
+    // False at the stream's end; a record that runs past the end is damage.
+    bool Nächster(Satz& r) {
+        if (o_ >= s_.size()) return false;
+        if (s_.size() - o_ < 4) Beschädigt("Die Arbeitsmappe ist unvollständig.");
+        r.typ = U16(s_, o_);
+        size_t länge = U16(s_, o_ + 2);
+        if (s_.size() - o_ - 4 < länge) Beschädigt("Die Arbeitsmappe ist unvollständig.");
+        r.daten = s_.substr(o_ + 4, länge);
+        o_ += 4 + länge;
+        return true;
+    }
+    // The record after the current one, without moving on; false at the end or when incomplete.
+    bool Folgender(uint16_t& typ) const {
+        if (o_ >= s_.size() || s_.size() - o_ < 4) return false;
+        typ = U16(s_, o_);
+        return true;
+    }
+    size_t Stelle() const { return o_; }
 
-        // The sectors of the allocation table: 109 in the header, the rest in a chain of its own.
-        std::vector<uint32_t> fatListe;
-        for (size_t i = 0; i < 109 && fatListe.size() < fatSektoren; ++i) fatListe.push_back(U32(d_, 0x4C + 4 * i));
-        uint32_t difat = U32(d_, 0x44);
-        size_t schritte = 0;
-        while (fatListe.size() < fatSektoren && difat != KetteEnde) {
-            if (++schritte > maxSektoren) Beschädigt("Die Zuordnungstabelle der Datei ist beschädigt.");
-            size_t o = Versatz(difat);
-            size_t n = sektor_ / 4 - 1;
-            for (size_t i = 0; i < n && fatListe.size() < fatSektoren; ++i) fatListe.push_back(U32(d_, o + 4 * i));
-            difat = U32(d_, o + 4 * n);
-        }
-        for (uint32_t s : fatListe) {
-            size_t o = Versatz(s);
-            for (size_t i = 0; i < sektor_ / 4; ++i) fat_.push_back(U32(d_, o + 4 * i));
-        }
-        std::string verzeichnis = Kette(fat_, U32(d_, 0x30), SIZE_MAX);
-        std::string miniFatDaten = U32(d_, 0x40) ? Kette(fat_, U32(d_, 0x3C), SIZE_MAX) : std::string();
-        for (size_t i = 0; i + 4 <= miniFatDaten.size(); i += 4) miniFat_.push_back(U32(miniFatDaten, i));
+private:
+    std::string_view s_;
+    size_t o_;
+};
 
-        for (size_t o = 0; o + 128 <= verzeichnis.size(); o += 128) {
-            Eintrag e;
-            uint16_t länge = U16(verzeichnis, o + 0x40);
-            for (size_t i = 0; i + 2 < länge && i < 64; i += 2) e.name += static_cast<char16_t>(U16(verzeichnis, o + i));
-            e.typ = static_cast<unsigned char>(verzeichnis[o + 0x42]);
-            e.start = U32(verzeichnis, o + 0x74);
-            e.größe = U32(verzeichnis, o + 0x78);
-            einträge_.push_back(std::move(e));
+// ---- text ----
+
+// UTF-16 code units as UTF-8; a lone surrogate becomes U+FFFD.
+class Utf16 {
+public:
+    explicit Utf16(std::string& ziel) : z_(ziel) {}
+    ~Utf16() {
+        if (hoch_) Utf8Anhängen(z_, 0xFFFD);
+    }
+    void operator()(uint16_t e) {
+        if (hoch_) {
+            if (e >= 0xDC00 && e < 0xE000) {
+                Utf8Anhängen(z_, 0x10000 + ((static_cast<uint32_t>(hoch_) - 0xD800) << 10) + (e - 0xDC00u));
+                hoch_ = 0;
+                return;
+            }
+            Utf8Anhängen(z_, 0xFFFD);
+            hoch_ = 0;
         }
-        if (einträge_.empty() || einträge_[0].typ != 5) Beschädigt("Das Verzeichnis der Datei ist beschädigt.");
-        miniStrom_ = Kette(fat_, einträge_[0].start, einträge_[0].größe);
+        if (e >= 0xD800 && e < 0xDC00) hoch_ = e;
+        else if (e >= 0xDC00 && e < 0xE000) Utf8Anhängen(z_, 0xFFFD);
+        else Utf8Anhängen(z_, e);
+    }
+    Utf16(const Utf16&) = delete;
+    Utf16& operator=(const Utf16&) = delete;
+
+private:
+    std::string& z_;
+    uint16_t hoch_ = 0;
+};
+
+// The 8-bit texts of Excel 5/95 in the workbook's code page.
+class Codeseite {
+public:
+    void Setzen(uint16_t seite) {
+        seite_ = seite;
+        mehrbytig_ = seite == 932 || seite == 936 || seite == 949 || seite == 950 || seite == 1361;
+        name_ = Name(seite);
+        tabelle_.reset();
     }
 
-    // The stream of that name (ASCII letters without case), or empty text with `gefunden` false.
-    std::string Strom(const std::u16string& name, bool& gefunden) {
-        for (auto& e : einträge_) {
-            if (e.typ != 2 || e.name.size() != name.size()) continue;
-            bool gleich = true;
-            for (size_t i = 0; i < name.size(); ++i) {
-                char16_t a = e.name[i], b = name[i];
-                if (a >= 'A' && a <= 'Z') a = static_cast<char16_t>(a - 'A' + 'a');
-                if (b >= 'A' && b <= 'Z') b = static_cast<char16_t>(b - 'A' + 'a');
-                if (a != b) gleich = false;
+    std::string Text(std::string_view bytes) {
+        if (mehrbytig_) {
+            gsize n = 0;
+            gchar* t = g_convert_with_fallback(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", name_.c_str(),
+                                               "?", nullptr, &n, nullptr);
+            if (t) {
+                std::string r(t, n);
+                g_free(t);
+                return r;
             }
-            if (!gleich) continue;
-            gefunden = true;
-            if (e.größe < grenze_) return MiniKette(e.start, e.größe);
-            return Kette(fat_, e.start, e.größe);
         }
-        gefunden = false;
-        return {};
+        if (!tabelle_) TabelleAnlegen();
+        std::string r;
+        r.reserve(bytes.size());
+        for (unsigned char b : bytes) {
+            if (b < 0x80) r += static_cast<char>(b);
+            else r += (*tabelle_)[b - 0x80];
+        }
+        return r;
     }
 
 private:
-    struct Eintrag {
-        std::u16string name;
-        unsigned char typ = 0;
-        uint32_t start = KetteEnde;
-        uint32_t größe = 0;
-    };
-
-    size_t Versatz(uint32_t s) const {
-        size_t o = (static_cast<size_t>(s) + 1) * sektor_;
-        if (o + sektor_ > d_.size()) Beschädigt("Ein Sektor liegt außerhalb der Datei.");
-        return o;
+    static std::string Name(uint16_t seite) {
+        switch (seite) {
+            case 367: return "ASCII";
+            case 10000:
+            case 32768: return "MACINTOSH";
+            case 32769: return "CP1252";
+            case 1200: return "CP1252";  // no 8-bit texts in such a workbook
+            default: return "CP" + std::to_string(seite);
+        }
     }
 
-    std::string Kette(const std::vector<uint32_t>& tabelle, uint32_t start, size_t größe) const {
-        std::string r;
-        size_t schritte = 0;
-        for (uint32_t s = start; s != KetteEnde && r.size() < größe;) {
-            if (s >= tabelle.size() || ++schritte > tabelle.size()) Beschädigt("Eine Sektorkette der Datei ist beschädigt.");
-            size_t o = Versatz(s);
-            r.append(d_, o, sektor_);
-            s = tabelle[s];
+    // One byte at a time: every code page here is single-byte. A byte the code page does not
+    // define becomes U+FFFD; an unknown code page is read as Windows Western.
+    void TabelleAnlegen() {
+        tabelle_ = std::make_unique<std::array<std::string, 128>>();
+        std::string name = name_;
+        for (int versuch = 0; versuch < 2; ++versuch) {
+            GIConv probe = g_iconv_open("UTF-8", name.c_str());
+            if (probe != reinterpret_cast<GIConv>(-1)) {
+                g_iconv_close(probe);
+                break;
+            }
+            name = "CP1252";
         }
-        if (größe != SIZE_MAX) {
-            if (r.size() < größe) Beschädigt("Ein Datenstrom der Datei ist unvollständig.");
-            r.resize(größe);
+        for (int b = 0x80; b < 0x100; ++b) {
+            char c = static_cast<char>(b);
+            gsize n = 0;
+            gchar* t = g_convert(&c, 1, "UTF-8", name.c_str(), nullptr, &n, nullptr);
+            std::string& z = (*tabelle_)[static_cast<size_t>(b - 0x80)];
+            if (t) {
+                z.assign(t, n);
+                g_free(t);
+            } else {
+                Utf8Anhängen(z, 0xFFFD);
+            }
         }
-        return r;
     }
 
-    std::string MiniKette(uint32_t start, size_t größe) const {
-        std::string r;
-        size_t schritte = 0;
-        for (uint32_t s = start; s != KetteEnde && r.size() < größe;) {
-            if (s >= miniFat_.size() || ++schritte > miniFat_.size()) Beschädigt("Eine Sektorkette der Datei ist beschädigt.");
-            size_t o = static_cast<size_t>(s) * 64;
-            if (o + 64 > miniStrom_.size()) Beschädigt("Ein Sektor liegt außerhalb der Datei.");
-            r.append(miniStrom_, o, 64);
-            s = miniFat_[s];
-        }
-        if (r.size() < größe) Beschädigt("Ein Datenstrom der Datei ist unvollständig.");
-        r.resize(größe);
-        return r;
-    }
-
-    std::string d_;
-    size_t sektor_ = 512;
-    uint32_t grenze_ = 4096;
-    std::vector<uint32_t> fat_, miniFat_;
-    std::string miniStrom_;
-    std::vector<Eintrag> einträge_;
+    uint16_t seite_ = 1252;
+    bool mehrbytig_ = false;
+    std::string name_ = "CP1252";
+    std::unique_ptr<std::array<std::string, 128>> tabelle_;
 };
 
-struct Globale {
-    std::vector<unsigned char> arten;  // per sheet: 0 worksheet, 1 macro sheet, 2 chart, 6 module
-    int aktiv = 0;
+// A record and the CONTINUE records after it, read as one run of bytes that knows where each
+// record ends: a text's characters that go on in the next record start there with a fresh
+// flag byte telling whether they are one or two bytes wide.
+class Stücke {
+public:
+    explicit Stücke(std::vector<std::string_view> teile) : t_(std::move(teile)) {}
+
+    bool Ende() {
+        Weiter();
+        return i_ >= t_.size();
+    }
+
+    // A few bytes of a header or a length, which may span records.
+    bool Bytes(size_t n, unsigned char* aus) {
+        for (size_t k = 0; k < n; ++k) {
+            Weiter();
+            if (i_ >= t_.size()) return false;
+            aus[k] = static_cast<unsigned char>(t_[i_][o_++]);
+        }
+        return true;
+    }
+    bool U8(uint8_t& v) { return Bytes(1, &v); }
+    bool U16(uint16_t& v) {
+        unsigned char b[2];
+        if (!Bytes(2, b)) return false;
+        v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+        return true;
+    }
+    bool U32(uint32_t& v) {
+        unsigned char b[4];
+        if (!Bytes(4, b)) return false;
+        v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+            (static_cast<uint32_t>(b[3]) << 24);
+        return true;
+    }
+
+    // Skips n bytes (formatted runs, phonetic text); false when the records end first.
+    bool Überspringen(uint64_t n) {
+        while (n > 0) {
+            Weiter();
+            if (i_ >= t_.size()) return false;
+            size_t k = static_cast<size_t>(std::min<uint64_t>(n, t_[i_].size() - o_));
+            o_ += k;
+            n -= k;
+        }
+        return true;
+    }
+
+    // `anzahl` characters, the first of them `breit` (two bytes each) or not.
+    bool Zeichen(size_t anzahl, bool breit, std::string& aus) {
+        Utf16 utf(aus);
+        while (anzahl > 0) {
+            if (i_ < t_.size() && o_ >= t_[i_].size()) {
+                // The characters go on in the next record, behind a flag byte of their own.
+                ++i_;
+                o_ = 0;
+                uint8_t flags;
+                if (i_ >= t_.size() || !U8(flags)) return false;
+                breit = flags & 1;
+                continue;
+            }
+            if (i_ >= t_.size()) return false;
+            size_t frei = t_[i_].size() - o_;
+            size_t k = std::min(anzahl, breit ? frei / 2 : frei);
+            if (k == 0) return false;  // half a wide character at a record's end
+            const char* p = t_[i_].data() + o_;
+            for (size_t j = 0; j < k; ++j) {
+                if (breit)
+                    utf(static_cast<uint16_t>(static_cast<unsigned char>(p[2 * j]) |
+                                              (static_cast<unsigned char>(p[2 * j + 1]) << 8)));
+                else
+                    utf(static_cast<unsigned char>(p[j]));
+            }
+            o_ += breit ? 2 * k : k;
+            anzahl -= k;
+        }
+        return true;
+    }
+
+    size_t Größe() const {
+        size_t n = 0;
+        for (auto t : t_) n += t.size();
+        return n;
+    }
+
+private:
+    void Weiter() {
+        while (i_ < t_.size() && o_ >= t_[i_].size()) {
+            ++i_;
+            o_ = 0;
+        }
+    }
+    std::vector<std::string_view> t_;
+    size_t i_ = 0;
+    size_t o_ = 0;
 };
 
-// The sheet records and the window record of the workbook globals (up to their end record).
-Globale GlobaleLesen(const std::string& strom) {
-    Globale g;
-    if (strom.size() < 4 || (U16(strom, 0) != 0x0809 && U16(strom, 0) != 0x0409))
-        Beschädigt("Die Datei enthält keine Arbeitsmappe.");
-    size_t o = 0;
-    bool fenster = false;
-    while (o + 4 <= strom.size()) {
-        uint16_t typ = U16(strom, o), länge = U16(strom, o + 2);
-        size_t daten = o + 4;
-        if (daten + länge > strom.size()) Beschädigt("Ein Datensatz der Arbeitsmappe ist unvollständig.");
-        if (typ == 0x000A) break;                          // end of the globals
-        if (typ == 0x0085 && länge >= 6) g.arten.push_back(static_cast<unsigned char>(strom[daten + 5]));
-        if (typ == 0x003D && länge >= 12 && !fenster) {     // the first window is the workbook's
-            g.aktiv = U16(strom, daten + 10);
-            fenster = true;
-        }
-        o = daten + länge;
+// A text of the 97-2003 format: character count (one or two bytes), flags, optional run and
+// phonetic sizes, characters, then the runs and the phonetic text, which are skipped.
+bool UnicodeText(Stücke& s, bool kurzeLänge, std::string& aus) {
+    uint16_t anzahl = 0;
+    if (kurzeLänge) {
+        uint8_t n;
+        if (!s.U8(n)) return false;
+        anzahl = n;
+    } else if (!s.U16(anzahl)) {
+        return false;
     }
-    return g;
+    uint8_t flags;
+    if (!s.U8(flags)) return false;
+    uint16_t läufe = 0;
+    uint32_t phonetik = 0;
+    if ((flags & 0x08) && !s.U16(läufe)) return false;
+    if ((flags & 0x04) && !s.U32(phonetik)) return false;
+    if (!s.Zeichen(anzahl, flags & 1, aus)) return false;
+    return s.Überspringen(4ull * läufe) && s.Überspringen(phonetik);
 }
+
+// A text of Excel 5/95 as stored, its length in the one or two bytes at `o`; false when the
+// record ends first.
+bool AchtBitText(std::string_view d, size_t o, bool zweiBytes, std::string& roh) {
+    size_t kopf = zweiBytes ? 2 : 1;
+    if (d.size() < o + kopf) return false;
+    size_t n = zweiBytes ? U16(d, o) : static_cast<unsigned char>(d[o]);
+    if (d.size() - o - kopf < n) return false;
+    roh.assign(d.substr(o + kopf, n));
+    return true;
+}
+
+// ---- the compound file ----
+
+// libgsf reads the directory of a compound file recursively, entry by entry along the sibling
+// and child links, sorts each storage's entries by inserting them one at a time, and keeps no
+// hold on an entry that stands beside the root. Before it sees a file, the directory is walked
+// here without recursion: more entries than MaxEinträge, an entry beside the root, or an entry
+// reached twice refuses the file.
+constexpr size_t MaxEinträge = 4096;
+constexpr uint32_t KetteEnde = 0xFFFFFFFEu, KeinEintrag = 0xFFFFFFFFu;
+
+void VerzeichnisPrüfen(std::string_view d) {
+    auto kaputt = [] { Beschädigt("Der Kopf oder das Verzeichnis der Verbunddatei ist beschädigt."); };
+    if (d.size() < 512) kaputt();
+    uint16_t shift = U16(d, 0x1E);
+    if (shift != 9 && shift != 12) kaputt();
+    const size_t sektor = size_t{1} << shift;
+    const size_t sektoren = d.size() / sektor;  // an upper bound for every count and index
+    auto versatz = [&](uint32_t s) {
+        size_t o = (static_cast<size_t>(s) + 1) * sektor;
+        if (s >= sektoren || o + sektor > d.size()) kaputt();
+        return o;
+    };
+    // The sectors of the allocation table: 109 in the header, the rest in a chain of their own.
+    uint32_t fatSektoren = U32(d, 0x2C);
+    if (fatSektoren > sektoren) kaputt();
+    std::vector<uint32_t> fat;
+    for (size_t i = 0; i < 109 && fat.size() < fatSektoren; ++i) fat.push_back(U32(d, 0x4C + 4 * i));
+    uint32_t weiter = U32(d, 0x44);
+    for (size_t schritte = 0; fat.size() < fatSektoren && weiter != KetteEnde && weiter != KeinEintrag; ++schritte) {
+        if (schritte > sektoren) kaputt();
+        size_t o = versatz(weiter);
+        for (size_t i = 0; i + 1 < sektor / 4 && fat.size() < fatSektoren; ++i) fat.push_back(U32(d, o + 4 * i));
+        weiter = U32(d, o + sektor - 4);
+    }
+    auto nächster = [&](uint32_t s) {
+        size_t proSektor = sektor / 4;
+        if (s / proSektor >= fat.size()) kaputt();
+        return U32(d, versatz(fat[s / proSektor]) + 4 * (s % proSektor));
+    };
+    // The directory's sectors.
+    std::vector<uint32_t> kette;
+    const size_t proSektor = sektor / 128;
+    for (uint32_t s = U32(d, 0x30); s != KetteEnde; s = nächster(s)) {
+        if (kette.size() * proSektor >= MaxEinträge) kaputt();
+        versatz(s);
+        kette.push_back(s);
+    }
+    const size_t einträge = kette.size() * proSektor;
+    if (einträge == 0) kaputt();
+    auto eintrag = [&](uint32_t e) { return versatz(kette[e / proSektor]) + 128 * (e % proSektor); };
+    // The root has no siblings; every other entry is reached once.
+    if (U32(d, eintrag(0) + 0x44) != KeinEintrag || U32(d, eintrag(0) + 0x48) != KeinEintrag) kaputt();
+    std::vector<bool> gesehen(einträge, false);
+    gesehen[0] = true;
+    std::vector<uint32_t> offen{U32(d, eintrag(0) + 0x4C)};
+    while (!offen.empty()) {
+        uint32_t e = offen.back();
+        offen.pop_back();
+        if (e >= einträge) continue;  // libgsf passes over such links
+        size_t o = eintrag(e);
+        uint8_t typ = static_cast<uint8_t>(d[o + 0x42]);
+        if (typ != 1 && typ != 2 && typ != 5) continue;
+        if (gesehen[e]) kaputt();
+        gesehen[e] = true;
+        for (size_t feld : {size_t{0x44}, size_t{0x48}})
+            if (U32(d, o + feld) != e) offen.push_back(U32(d, o + feld));
+        if (typ != 2) offen.push_back(U32(d, o + 0x4C));
+    }
+}
+
+struct GObjekt {
+    explicit GObjekt(gpointer p = nullptr) : p_(p) {}
+    ~GObjekt() {
+        if (p_) g_object_unref(p_);
+    }
+    GObjekt(const GObjekt&) = delete;
+    GObjekt& operator=(const GObjekt&) = delete;
+    gpointer p_;
+};
+
+bool GleichOhneGroß(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// The workbook stream ("Workbook" of 97-2003, else "Book" of 5/95, in any letter case) and
+// whether it is the older one.
+std::string WorkbookStrom(std::string_view datei, bool& alt) {
+    static std::once_flag einmal;
+    std::call_once(einmal, [] {
+        gsf_init();
+        // What the library finds amiss in a damaged file comes back as our refusal; its own
+        // warnings would only clutter the host's error output.
+        for (const char* bereich : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(
+                bereich, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
+    VerzeichnisPrüfen(datei);
+    GObjekt eingabe(gsf_input_memory_new(reinterpret_cast<const guint8*>(datei.data()),
+                                         static_cast<gsf_off_t>(datei.size()), FALSE));
+    if (!eingabe.p_) Beschädigt("Die Datei ist nicht lesbar.");
+    GError* fehler = nullptr;
+    GObjekt wurzel(gsf_infile_msole_new(GSF_INPUT(eingabe.p_), &fehler));
+    if (fehler) g_error_free(fehler);
+    if (!wurzel.p_) Beschädigt("Der Kopf oder das Verzeichnis der Verbunddatei ist beschädigt.");
+    GsfInfile* w = GSF_INFILE(wurzel.p_);
+    int gefunden = -1;
+    int kinder = gsf_infile_num_children(w);
+    for (int i = 0; i < kinder; ++i) {
+        const char* name = gsf_infile_name_by_index(w, i);
+        if (!name) continue;
+        if (GleichOhneGroß(name, "Workbook")) {
+            gefunden = i;
+            alt = false;
+            break;
+        }
+        if (gefunden < 0 && GleichOhneGroß(name, "Book")) {
+            gefunden = i;
+            alt = true;
+        }
+    }
+    if (gefunden < 0) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
+    GObjekt strom(gsf_infile_child_by_index(w, gefunden));
+    if (!strom.p_) Beschädigt("Der Datenstrom der Arbeitsmappe ist nicht lesbar.");
+    gsf_off_t größe = gsf_input_size(GSF_INPUT(strom.p_));
+    // A stream larger than the file would repeat its sectors.
+    if (größe <= 0 || static_cast<uint64_t>(größe) > datei.size())
+        Beschädigt("Der Datenstrom der Arbeitsmappe ist beschädigt.");
+    std::string daten(static_cast<size_t>(größe), '\0');
+    if (!gsf_input_read(GSF_INPUT(strom.p_), static_cast<size_t>(größe), reinterpret_cast<guint8*>(daten.data())))
+        Beschädigt("Der Datenstrom der Arbeitsmappe ist unvollständig.");
+    return daten;
+}
+
+// ---- the workbook ----
+
+using Zellen = std::unordered_map<uint32_t, Zelle>;
+
+inline uint32_t Schlüssel(uint32_t zeile, uint32_t spalte) { return (zeile << 8) | spalte; }
 
 class XlsMappe : public Mappe {
 public:
-    ~XlsMappe() override {
-        if (h_) freexl_close(h_);
-    }
-
-    void Öffnen(const std::filesystem::path& pfad, const Globale& g) {
-        int r = freexl_open(pfad.c_str(), &h_);
-        if (r != FREEXL_OK) Beschädigt("Die Arbeitsmappe ist beschädigt (FreeXL " + std::to_string(r) + ").");
-        unsigned int anzahl = 0;
-        if (freexl_get_info(h_, FREEXL_BIFF_SHEET_COUNT, &anzahl) != FREEXL_OK)
-            Beschädigt("Die Blätter der Arbeitsmappe sind nicht lesbar.");
-        for (unsigned int i = 0; i < anzahl; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(h_, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name)
-                Beschädigt("Die Blätter der Arbeitsmappe sind nicht lesbar.");
-            Blattinfo info;
-            info.name = name;
-            // FreeXL counts the sheet records as the globals list them; when both agree, the
-            // globals tell which sheets are charts.
-            if (g.arten.size() == anzahl && g.arten[i] != 0) info.art = Blattart::Diagramm;
-            blätter.push_back(std::move(info));
-        }
-        aktiv = g.arten.size() == anzahl ? g.aktiv : 0;
-        maxZeilen = 65536;
-        maxSpalten = 256;
-        größen_.assign(anzahl, {0, 0});
-        bekannt_.assign(anzahl, false);
-    }
+    std::vector<Zellen> zellen;  // per sheet
 
     Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) override {
-        auto b = static_cast<unsigned short>(blatt);
-        if (gewählt_ != blatt) {
-            if (freexl_select_active_worksheet(h_, b) != FREEXL_OK) Beschädigt("Das Blatt ist nicht lesbar.");
-            gewählt_ = blatt;
+        const Zellen& z = zellen.at(static_cast<size_t>(blatt));
+        auto it = z.find(Schlüssel(static_cast<uint32_t>(zeile - 1), static_cast<uint32_t>(spalte - 1)));
+        return it == z.end() ? Zelle{} : it->second;
+    }
+};
+
+struct Blattsatz {
+    uint32_t versatz = 0;
+    uint8_t art = 0;  // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+    std::string rohName;
+};
+
+class Leser {
+public:
+    Leser(std::string_view strom, bool biff5) : s_(strom), biff5_(biff5) {}
+
+    std::unique_ptr<XlsMappe> Lesen() {
+        auto mappe = std::make_unique<XlsMappe>();
+        m_ = mappe.get();
+        m_->maxZeilen = 65536;
+        m_->maxSpalten = 256;
+        size_t ende = Globale();
+        // Valid sheets are disjoint stretches of the stream: reading more than the stream holds
+        // means that sheet records point into each other.
+        size_t gelesen = ende;
+        for (size_t i = 0; i < blätter_.size(); ++i) {
+            const Blattsatz& b = blätter_[i];
+            Blattinfo info;
+            info.name = biff5_ ? codeseite_.Text(b.rohName) : b.rohName;
+            if (b.art != 0) info.art = Blattart::Diagramm;
+            m_->blätter.push_back(info);
+            m_->zellen.emplace_back();
+            if (b.art == 0) gelesen += Blatt(i, info.name, m_->zellen.back());
+            if (gelesen > s_.size()) Beschädigt("Die Blätter der Arbeitsmappe überlagern einander.");
         }
-        if (!bekannt_[b]) {
-            unsigned int zeilen = 0;
-            unsigned short spalten = 0;
-            if (freexl_worksheet_dimensions(h_, &zeilen, &spalten) != FREEXL_OK) Beschädigt("Das Blatt ist nicht lesbar.");
-            größen_[b] = {zeilen, spalten};
-            bekannt_[b] = true;
-        }
-        // Outside the used area every cell is empty.
-        if (static_cast<unsigned int>(zeile) > größen_[b].first || static_cast<unsigned int>(spalte) > größen_[b].second)
-            return {};
-        FreeXL_CellValue v;
-        int r = freexl_get_cell_value(h_, static_cast<unsigned int>(zeile - 1), static_cast<unsigned short>(spalte - 1), &v);
-        if (r == FREEXL_ILLEGAL_CELL_ROW_COL) return {};
-        if (r != FREEXL_OK) Beschädigt("Eine Zelle ist nicht lesbar (FreeXL " + std::to_string(r) + ").");
-        Zelle z;
-        switch (v.type) {
-            case FREEXL_CELL_INT: z.wert = static_cast<double>(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: z.wert = v.value.double_value; break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: z.wert = std::string(v.value.text_value ? v.value.text_value : ""); break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: {
-                std::string text = v.value.text_value ? v.value.text_value : "";
-                if (v.type == FREEXL_CELL_TIME) text = "T" + text;
-                Datum d;
-                if (!IsoDatum(text, d)) Beschädigt("Ein Datum ist nicht lesbar.");
-                z.wert = d;
-                break;
-            }
-            default: break;  // FREEXL_CELL_NULL: empty
-        }
-        return z;
+        return mappe;
     }
 
 private:
-    const void* h_ = nullptr;
-    int gewählt_ = -1;
-    std::vector<std::pair<unsigned int, unsigned short>> größen_;
-    std::vector<bool> bekannt_;
+    // The workbook globals up to their end record; returns where they end.
+    size_t Globale() {
+        Sätze sätze(s_, 0);
+        Satz r;
+        if (!sätze.Nächster(r)) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
+        if (r.typ == satz::AnfangAlt2 || r.typ == satz::AnfangAlt3 || r.typ == satz::AnfangAlt4)
+            Beschädigt("Arbeitsmappen von Excel 2 bis 4 werden nicht gelesen.");
+        if (r.typ != satz::Anfang || r.daten.size() < 4) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
+        uint16_t version = U16(r.daten, 0), art = U16(r.daten, 2);
+        if (version == 0x0600) biff5_ = false;
+        else if (version == 0x0500) biff5_ = true;
+        if (art != 0x0005) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
+
+        std::map<uint16_t, std::string> formate;  // own number formats, raw text
+        std::vector<uint16_t> xfFormate;
+        bool fenster = false;
+        for (;;) {
+            if (!sätze.Nächster(r)) Beschädigt("Die Arbeitsmappe ist unvollständig.");
+            const std::string_view d = r.daten;
+            switch (r.typ) {
+                case satz::Ende: {
+                    for (uint16_t f : xfFormate) {
+                        auto it = formate.find(f);
+                        bool datum = f != 0 && (it != formate.end()
+                                                    ? DatumsFormat(biff5_ ? codeseite_.Text(it->second) : it->second)
+                                                    : DatumsFormatNummer(f));
+                        xfDatum_.push_back(datum);
+                    }
+                    return sätze.Stelle();
+                }
+                case satz::Kennwort:
+                    Beschädigt("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt.");
+                case satz::Codeseite:
+                    if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
+                    break;
+                case satz::Datumssystem:
+                    if (d.size() >= 2) system1904_ = U16(d, 0) == 1;
+                    break;
+                case satz::Fenster:
+                    if (d.size() >= 12 && !fenster) {  // the first window is the workbook's
+                        m_->aktiv = U16(d, 10);
+                        fenster = true;
+                    }
+                    break;
+                case satz::Blatt: {
+                    if (d.size() < 7) Beschädigt("Ein Blatteintrag der Arbeitsmappe ist beschädigt.");
+                    Blattsatz b;
+                    b.versatz = U32(d, 0);
+                    b.art = static_cast<uint8_t>(d[5]);
+                    Stücke name({d.substr(6)});
+                    bool gut = biff5_ ? AchtBitText(d, 6, false, b.rohName) : UnicodeText(name, true, b.rohName);
+                    if (!gut) Beschädigt("Ein Blattname der Arbeitsmappe ist beschädigt.");
+                    blätter_.push_back(std::move(b));
+                    break;
+                }
+                case satz::Zahlenformat: {
+                    if (d.size() < 3) break;
+                    std::string text;
+                    Stücke s({d.substr(2)});
+                    bool gut = biff5_ ? AchtBitText(d, 2, false, text) : UnicodeText(s, false, text);
+                    if (gut) formate[U16(d, 0)] = std::move(text);
+                    else m_->Melden("Ein Zahlenformat ist nicht lesbar; seine Zellen werden als Zahlen gelesen.");
+                    break;
+                }
+                case satz::Zellformat:
+                    if (d.size() >= 4) xfFormate.push_back(U16(d, 2));
+                    break;
+                case satz::Zeichenfolgen:
+                    Zeichenfolgen(d, sätze);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    // A record's CONTINUE records, which follow it directly.
+    static std::vector<std::string_view> MitFortsetzungen(std::string_view erste, Sätze& sätze) {
+        std::vector<std::string_view> teile{erste};
+        uint16_t typ;
+        Satz r;
+        while (sätze.Folgender(typ) && typ == satz::Fortsetzung && sätze.Nächster(r)) teile.push_back(r.daten);
+        return teile;
+    }
+
+    // The shared strings. Their declared count is not trusted: the strings are read while the
+    // records hold any.
+    void Zeichenfolgen(std::string_view d, Sätze& sätze) {
+        if (d.size() < 8) {
+            m_->Melden("Die gemeinsamen Zeichenfolgen sind nicht lesbar.");
+            return;
+        }
+        uint32_t einzeln = U32(d, 4);
+        Stücke s(MitFortsetzungen(d.substr(8), sätze));
+        // Each string takes at least three bytes.
+        sst_.reserve(std::min<size_t>(einzeln, s.Größe() / 3));
+        while (!s.Ende()) {
+            std::string text;
+            if (!UnicodeText(s, false, text)) {
+                m_->Melden("Die gemeinsamen Zeichenfolgen sind ab der " + std::to_string(sst_.size() + 1) +
+                           ". nicht lesbar.");
+                return;
+            }
+            sst_.push_back(std::move(text));
+        }
+    }
+
+    // A cell's or a formula's text: 8-bit in the workbook's code page (5/95), or a text of
+    // 97-2003, perhaps going on in CONTINUE records.
+    bool ZellText(std::vector<std::string_view> teile, std::string& t) {
+        if (biff5_) {
+            std::string roh;
+            if (!AchtBitText(teile[0], 0, true, roh)) return false;
+            t = codeseite_.Text(roh);
+            return true;
+        }
+        Stücke s(std::move(teile));
+        return UnicodeText(s, false, t);
+    }
+
+    bool IstDatum(uint16_t xf) const { return xf < xfDatum_.size() && xfDatum_[xf]; }
+
+    // One sheet's cells; returns how many bytes of the stream its records took.
+    size_t Blatt(size_t index, const std::string& name, Zellen& zellen) {
+        const Blattsatz& b = blätter_[index];
+        Sätze sätze(s_, b.versatz);
+        Satz r;
+        if (b.versatz >= s_.size() || !sätze.Nächster(r) || r.typ != satz::Anfang)
+            Beschädigt("Das Blatt '" + name + "' ist nicht zu finden.");
+        static const char* const ErgebnisFehlt = "Das Ergebnis der Formel fehlt; die Zelle wird leer gelesen.";
+        int tiefe = 1;  // a chart inside the sheet brings start and end records of its own
+        bool formelTextFolgt = false;
+        uint32_t formelZelle = 0;
+        auto melden = [&](uint32_t zeile, uint32_t spalte, const std::string& was) {
+            m_->Melden("Blatt '" + name + "', Zelle " +
+                       ZellName(static_cast<int32_t>(zeile) + 1, static_cast<int32_t>(spalte) + 1) + ": " + was);
+        };
+        auto zahl = [&](uint32_t zeile, uint32_t spalte, uint16_t xf, double v) {
+            if (!std::isfinite(v)) {
+                melden(zeile, spalte, "Die Zahl ist ungültig; die Zelle wird leer gelesen.");
+                return;
+            }
+            Zelle z;
+            if (IstDatum(xf)) z.wert = SerienDatum(v, system1904_);
+            else z.wert = v;
+            zellen[Schlüssel(zeile, spalte)] = std::move(z);
+        };
+        auto text = [&](uint32_t zeile, uint32_t spalte, std::string t) {
+            Zelle z;
+            z.wert = std::move(t);
+            zellen[Schlüssel(zeile, spalte)] = std::move(z);
+        };
+        auto blattMelden = [&](const std::string& was) { m_->Melden("Blatt '" + name + "': " + was); };
+        for (;;) {
+            if (!sätze.Nächster(r)) Beschädigt("Das Blatt '" + name + "' ist unvollständig.");
+            const std::string_view d = r.daten;
+            if (r.typ == satz::Anfang) {
+                ++tiefe;
+                continue;
+            }
+            if (r.typ == satz::Ende) {
+                if (--tiefe == 0) break;
+                continue;
+            }
+            if (tiefe > 1) continue;
+            if (formelTextFolgt && r.typ != satz::FormelText && IstZelle(r.typ)) {
+                melden(formelZelle >> 8, formelZelle & 0xFF, ErgebnisFehlt);
+                formelTextFolgt = false;
+            }
+            const auto* alt = std::find(std::begin(satz::AlteZellen), std::end(satz::AlteZellen), r.typ);
+            if (alt != std::end(satz::AlteZellen)) {
+                blattMelden("Ein Zelleintrag im Format von Excel 2 bis 4 wird nicht gelesen.");
+                continue;
+            }
+            if (!IstZelle(r.typ) && r.typ != satz::FormelText) continue;
+            if (r.typ == satz::FormelText) {
+                if (!formelTextFolgt) continue;  // a text without its formula: nothing to place
+                formelTextFolgt = false;
+                std::string t;
+                if (ZellText(MitFortsetzungen(d, sätze), t)) text(formelZelle >> 8, formelZelle & 0xFF, std::move(t));
+                else melden(formelZelle >> 8, formelZelle & 0xFF, "Das Ergebnis der Formel ist nicht lesbar.");
+                continue;
+            }
+            if (d.size() < 4) {
+                blattMelden("Ein Zelleintrag ist unvollständig.");
+                continue;
+            }
+            uint32_t zeile = U16(d, 0), spalte = U16(d, 2);
+            if (spalte > 0xFF) {
+                blattMelden("Ein Zelleintrag liegt außerhalb des Blatts (Zeile " + std::to_string(zeile + 1) +
+                            ", Spalte " + std::to_string(spalte + 1) + ").");
+                continue;
+            }
+            if (d.size() < MindestLänge(r.typ)) {
+                melden(zeile, spalte, "Der Zelleintrag ist unvollständig; die Zelle wird leer gelesen.");
+                continue;
+            }
+            switch (r.typ) {
+                case satz::Zahl:
+                    zahl(zeile, spalte, U16(d, 4), F64(d, 6));
+                    break;
+                case satz::Rk:
+                    zahl(zeile, spalte, U16(d, 4), RkWert(U32(d, 6)));
+                    break;
+                case satz::MehrereRk: {
+                    // Column of the first cell, six bytes per cell, column of the last cell.
+                    if ((d.size() - 6) % 6 != 0) {
+                        melden(zeile, spalte, "Der Zelleintrag ist unvollständig; die Zellen werden leer gelesen.");
+                        break;
+                    }
+                    size_t anzahl = (d.size() - 6) / 6;
+                    for (size_t k = 0; k < anzahl; ++k) {
+                        uint32_t s = spalte + static_cast<uint32_t>(k);
+                        if (s > 0xFF) {
+                            melden(zeile, 0xFF, "Zellen liegen außerhalb des Blatts.");
+                            break;
+                        }
+                        zahl(zeile, s, U16(d, 4 + 6 * k), RkWert(U32(d, 6 + 6 * k)));
+                    }
+                    break;
+                }
+                case satz::TextVerweis: {
+                    uint32_t i = U32(d, 6);
+                    if (i >= sst_.size()) melden(zeile, spalte, "Der Text fehlt in den gemeinsamen Zeichenfolgen.");
+                    else text(zeile, spalte, sst_[i]);
+                    break;
+                }
+                case satz::Text:
+                case satz::FormatText: {
+                    // The formatted runs after the text are no part of the value.
+                    std::string t;
+                    if (ZellText({d.substr(6)}, t)) text(zeile, spalte, std::move(t));
+                    else melden(zeile, spalte, "Der Text ist nicht lesbar; die Zelle wird leer gelesen.");
+                    break;
+                }
+                case satz::WahrOderFehler: {
+                    Zelle z;
+                    if (d[7] != 0) z.fehlerwert = true;
+                    else z.wert = d[6] != 0;
+                    zellen[Schlüssel(zeile, spalte)] = std::move(z);
+                    break;
+                }
+                case satz::Leer:
+                    zellen.erase(Schlüssel(zeile, spalte));
+                    break;
+                case satz::MehrereLeer:
+                    for (size_t k = 0; k < (d.size() - 6) / 2 && spalte + k <= 0xFF; ++k)
+                        zellen.erase(Schlüssel(zeile, spalte + static_cast<uint32_t>(k)));
+                    break;
+                case satz::Formel: {
+                    uint16_t xf = U16(d, 4);
+                    if (static_cast<unsigned char>(d[12]) != 0xFF || static_cast<unsigned char>(d[13]) != 0xFF) {
+                        zahl(zeile, spalte, xf, F64(d, 6));
+                        break;
+                    }
+                    Zelle z;
+                    switch (static_cast<unsigned char>(d[6])) {
+                        case 0:  // a text, in the record that follows
+                            zellen.erase(Schlüssel(zeile, spalte));
+                            formelTextFolgt = true;
+                            formelZelle = Schlüssel(zeile, spalte);
+                            continue;
+                        case 1: z.wert = d[8] != 0; break;
+                        case 2: z.fehlerwert = true; break;
+                        case 3: z.wert = std::string(); break;
+                        default:
+                            melden(zeile, spalte,
+                                   "Das Ergebnis der Formel ist unbekannter Art; die Zelle wird leer gelesen.");
+                            continue;
+                    }
+                    zellen[Schlüssel(zeile, spalte)] = std::move(z);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        if (formelTextFolgt) melden(formelZelle >> 8, formelZelle & 0xFF, ErgebnisFehlt);
+        return sätze.Stelle() - b.versatz;
+    }
+
+    // The bytes a cell record needs for its value: row, column, format and what follows.
+    static size_t MindestLänge(uint16_t typ) {
+        switch (typ) {
+            case satz::Zahl: case satz::Formel: return 14;
+            case satz::MehrereRk: return 12;
+            case satz::Rk: case satz::TextVerweis: return 10;
+            case satz::WahrOderFehler: case satz::Text: case satz::FormatText: return 8;
+            case satz::MehrereLeer: return 6;
+            default: return 4;
+        }
+    }
+
+    static bool IstZelle(uint16_t typ) {
+        switch (typ) {
+            case satz::Formel: case satz::MehrereRk: case satz::MehrereLeer: case satz::FormatText:
+            case satz::TextVerweis: case satz::Leer: case satz::Zahl: case satz::Text:
+            case satz::WahrOderFehler: case satz::Rk:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // A number packed into 30 bits: an integer or the high half of a double, perhaps times 100.
+    static double RkWert(uint32_t rk) {
+        double v;
+        if (rk & 2) {
+            v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+        } else {
+            uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
+            std::memcpy(&v, &bits, sizeof v);
+        }
+        return (rk & 1) ? v / 100 : v;
+    }
+
+    std::string_view s_;
+    bool biff5_;
+    XlsMappe* m_ = nullptr;
+    Codeseite codeseite_;
+    bool system1904_ = false;
+    std::vector<Blattsatz> blätter_;
+    std::vector<std::string> sst_;
+    std::vector<bool> xfDatum_;
 };
 
 }  // namespace
+
+std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten) {
+    bool alt = false;
+    std::string strom = WorkbookStrom(daten, alt);
+    Leser leser(strom, alt);
+    return leser.Lesen();
+}
 
 std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad) {
     std::error_code ec;
@@ -263,17 +874,7 @@ std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad) {
     std::ifstream in(pfad, std::ios::binary);
     std::string daten(static_cast<size_t>(größe), '\0');
     if (!in.read(daten.data(), static_cast<std::streamsize>(größe))) Beschädigt("Die Datei ist nicht lesbar.");
-
-    Verbunddatei cfb(std::move(daten));
-    bool gefunden = false;
-    std::string strom = cfb.Strom(u"Workbook", gefunden);
-    if (!gefunden) strom = cfb.Strom(u"Book", gefunden);
-    if (!gefunden) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
-    Globale g = GlobaleLesen(strom);
-
-    auto mappe = std::make_unique<XlsMappe>();
-    mappe->Öffnen(pfad, g);
-    return mappe;
+    return XlsAusSpeicher(daten);
 }
 
 }  // namespace flavo::excel::detail

@@ -29,6 +29,17 @@ public:
         z_ = zip_open(p.c_str(), ZIP_RDONLY, &fehler);
         if (!z_) Beschädigt("Das Zip-Paket der Arbeitsmappe ist beschädigt.");
     }
+    explicit Paket(std::string_view daten) {
+        zip_error_t fehler;
+        zip_error_init(&fehler);
+        zip_source_t* quelle = zip_source_buffer_create(daten.data(), daten.size(), 0, &fehler);
+        if (quelle) {
+            z_ = zip_open_from_source(quelle, ZIP_RDONLY, &fehler);
+            if (!z_) zip_source_free(quelle);
+        }
+        zip_error_fini(&fehler);
+        if (!z_) Beschädigt("Das Zip-Paket der Arbeitsmappe ist beschädigt.");
+    }
     ~Paket() {
         if (z_) zip_discard(z_);
     }
@@ -116,24 +127,6 @@ pugi::xml_document Parsen(const std::string& daten, const std::string& teil) {
 
 // The text of a <t> element: its text and CDATA children, with the _xHHHH_ escapes of the
 // format decoded (control characters and their like are stored that way).
-void Utf8Anhängen(std::string& s, uint32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool Hex4(const std::string& s, size_t i, uint32_t& out) {
     if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return false;
     uint32_t v = 0;
@@ -190,47 +183,6 @@ std::string Zeichenfolge(const pugi::xml_node& si) {
         }
     }
     return s;
-}
-
-// ---- number formats ----
-
-// True when a format code shows a date or a time: a d, m, y, h or s outside quoted text,
-// escaped characters, fill and space markers and bracketed colours or conditions; bracketed
-// elapsed-time parts ([h], [mm], [ss]) count as times.
-bool DatumsFormat(const std::string& code) {
-    for (size_t i = 0; i < code.size(); ++i) {
-        char c = code[i];
-        if (c == '"') {
-            size_t e = code.find('"', i + 1);
-            if (e == std::string::npos) return false;
-            i = e;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;
-        } else if (c == '[') {
-            size_t e = code.find(']', i + 1);
-            if (e == std::string::npos) return false;
-            std::string innen = code.substr(i + 1, e - i - 1);
-            bool zeit = !innen.empty();
-            for (char k : innen)
-                if (k != 'h' && k != 'H' && k != 'm' && k != 'M' && k != 's' && k != 'S') zeit = false;
-            if (zeit) return true;
-            i = e;
-        } else {
-            switch (c) {
-                case 'd': case 'D': case 'm': case 'M': case 'y': case 'Y':
-                case 'h': case 'H': case 's': case 'S':
-                    return true;
-                default:
-                    break;
-            }
-        }
-    }
-    return false;
-}
-
-// The built-in formats that show dates and times (the locale-bound ones included).
-bool DatumsFormatNummer(int id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
 // ---- cell references ----
@@ -406,8 +358,9 @@ Stile StileLesen(Paket& paket, const std::string& teil) {
     return st;
 }
 
-void BlattLesen(Paket& paket, const std::string& teil, const std::vector<std::string>& sst, const Stile& stile,
-                bool system1904, Zellen& zellen) {
+void BlattLesen(Paket& paket, const std::string& teil, const std::string& blattName,
+                const std::vector<std::string>& sst, const Stile& stile, bool system1904, Zellen& zellen,
+                Mappe& mappe) {
     auto doc = Parsen(paket.Lesen(teil), teil);
     auto blatt = Kind(doc, "worksheet");
     if (!blatt) Beschädigt("Der Teil '" + teil + "' ist kein Tabellenblatt.");
@@ -438,6 +391,12 @@ void BlattLesen(Paket& paket, const std::string& teil, const std::vector<std::st
             }
             std::string typ = Attr(c, "t").value();
             auto v = Kind(c, "v");
+            if (!v && Kind(c, "f")) {
+                // Written by a program that leaves the computing to the spreadsheet.
+                mappe.Melden("Blatt '" + blattName + "', Zelle " + ZellName(zeile, spalte) +
+                             ": Die Formel hat kein gespeichertes Ergebnis; die Zelle wird leer gelesen.");
+                continue;
+            }
             std::string text = v ? TText(v) : std::string();
             Zelle zelle;
             if (typ == "s") {
@@ -484,12 +443,7 @@ void BlattLesen(Paket& paket, const std::string& teil, const std::vector<std::st
     }
 }
 
-}  // namespace
-
-bool IsoDatum(const std::string& text, Datum& out) { return IsoDatumLesen(text, out); }
-
-std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad) {
-    Paket paket(pfad);
+std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
     auto mappe = std::make_unique<XlsxMappe>();
 
     // The workbook part is the package's office document.
@@ -533,7 +487,7 @@ std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad) {
         if (it == rels.end()) Beschädigt("Das Blatt '" + info.name + "' fehlt im Paket.");
         Zellen zellen;
         if (TypEndet(it->second.typ, "/worksheet")) {
-            BlattLesen(paket, it->second.ziel, sst, stile, system1904, zellen);
+            BlattLesen(paket, it->second.ziel, info.name, sst, stile, system1904, zellen, *mappe);
         } else {
             // Chart sheets, dialog sheets and macro sheets hold no cells the layer reads.
             info.art = Blattart::Diagramm;
@@ -542,6 +496,18 @@ std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad) {
         mappe->zellen.push_back(std::move(zellen));
     }
     return mappe;
+}
+
+}  // namespace
+
+std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad) {
+    Paket paket(pfad);
+    return PaketLesen(paket);
+}
+
+std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten) {
+    Paket paket(daten);
+    return PaketLesen(paket);
 }
 
 }  // namespace flavo::excel::detail

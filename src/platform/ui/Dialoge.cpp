@@ -124,8 +124,11 @@ QString QtFilter(const std::string& filter) {
     QStringList ergebnis;
     for (qsizetype i = 0; i + 1 < teile.size(); i += 2) {
         QString text = teile[i];
-        QString muster = teile[i + 1];
+        const QString roh = teile[i + 1];
+        QString muster = roh;
         muster.replace(u';', u' ');
+        // The text may show the patterns as the filter writes them, "(*.xls;*.xlsx)".
+        text.replace(u'(' + roh + u')', u'(' + muster + u')');
         if (!text.contains(u'(' + muster + u')')) text += QStringLiteral(" (") + muster + u')';
         ergebnis << text;
     }
@@ -145,9 +148,13 @@ void SetzeMeldungsDialogVerfügbar(bool verfügbar) { Verfügbar() = verfügbar;
 void CommonDialog::SetzeAntwort(std::function<bool(CommonDialog&)> antwort) { DateiAntwort() = std::move(antwort); }
 
 void CommonDialog::ShowOpen() {
+    const auto abgebrochen = [this] {
+        if (CancelError) throw Laufzeitfehler(cdlCancel, "Abbrechen gewählt");
+    };
     if (DateiAntwort()) {
         CommonDialog kopie = *this;
-        if (DateiAntwort()(kopie)) FileName = kopie.FileName;
+        if (!DateiAntwort()(kopie)) return abgebrochen();
+        FileName = kopie.FileName;
         return;
     }
     AnwendungSicherstellen();
@@ -155,7 +162,8 @@ void CommonDialog::ShowOpen() {
     if (!FileName.empty()) ordner = QString::fromStdString(FileName);
     const QString gewählt = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(DialogTitle),
                                                          ordner, QtFilter(Filter));
-    if (!gewählt.isEmpty()) FileName = gewählt.toStdString();
+    if (gewählt.isEmpty()) return abgebrochen();
+    FileName = gewählt.toStdString();
 }
 
 }  // namespace flavo::ui

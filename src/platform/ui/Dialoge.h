@@ -41,15 +41,21 @@ void SetzeMeldungsBeobachter(std::function<void(QMessageBox&)> beobachter);
 // Tests: makes the class unavailable (NeuerMeldungsDialog raises 429) or available again.
 void SetzeMeldungsDialogVerfügbar(bool verfügbar);
 
+// The error a cancelled dialog raises when its CancelError is set.
+inline constexpr int32_t cdlCancel = 32755;
+
 // The common dialog control, used for opening a file.
 class CommonDialog {
 public:
-    // "text|pattern|text|pattern", e.g. "Excel Daten (*.xls)|*.xls|Alle Dateien (*.*)|*.*".
+    // "text|pattern|text|pattern", several patterns of one entry apart by ";", e.g.
+    // "Excel Daten (*.xls;*.xlsx)|*.xls;*.xlsx|Alle Dateien (*.*)|*.*".
     std::string Filter;
     std::string DialogTitle;
     std::string InitDir;
     // The chosen file (full path) after ShowOpen; kept as it was when the user cancels.
     std::string FileName;
+    // When set, a cancel raises cdlCancel, so the caller can tell it from a chosen file.
+    bool CancelError = false;
     // Shows the modal file-open dialog.
     void ShowOpen();
 

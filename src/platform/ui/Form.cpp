@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -118,6 +119,15 @@ void Form::Unload() {
     Außen()->hide();
     AusMdiLösen();
     ModalBeenden();
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier) && standard_ &&
+        standard_->isVisible() && standard_->isEnabled()) {
+        standard_->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Form::closeEvent(QCloseEvent* e) {

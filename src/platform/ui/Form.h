@@ -18,6 +18,8 @@
 // size: the client area (ScaleWidth, ScaleHeight) plus a fixed frame allowance of 90 x 360 twips,
 // the frame of the original's dialogs, so the client sizes the forms are designed with hold
 // whatever frame the desktop draws.
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -88,6 +90,10 @@ public:
     // Form_KeyDown with key preview: true when the key was swallowed (KeyCode set to 0).
     bool VorschauTaste(int16_t& KeyCode, int16_t Shift);
 
+    // The default button (CommandButton::Default), or nullptr.
+    QPushButton* Standardknopf() const { return standard_; }
+    void Standardknopf(QPushButton* knopf) { standard_ = knopf; }
+
 protected:
     virtual void Form_Load() {}
     virtual void Form_Unload(int16_t& Cancel) { (void)Cancel; }
@@ -99,6 +105,8 @@ protected:
     }
 
     void closeEvent(QCloseEvent* e) override;
+    // Return that no control used clicks the default button.
+    void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
@@ -117,6 +125,7 @@ private:
     uint32_t hinten_ = 0;
     int32_t exStil_ = 0;
     QEventLoop* modal_ = nullptr;
+    QPointer<QPushButton> standard_;
 };
 
 }  // namespace flavo::ui

@@ -156,9 +156,13 @@ int32_t Grid::Rows() const { return rowCount(); }
 void Grid::Rows(int32_t n) {
     if (n < 0) UngültigerWert();
     EndEdit();
-    ProgrammBewegung p{programm_};
-    setRowCount(n);
-    ZellenEinrichten();
+    Abgleichen();
+    {
+        ProgrammBewegung p{programm_};
+        setRowCount(n);
+        ZellenEinrichten();
+    }
+    Übernehmen();
 }
 
 int32_t Grid::Cols() const { return columnCount(); }
@@ -166,15 +170,18 @@ void Grid::Cols(int32_t n) {
     if (n < 0) UngültigerWert();
     EndEdit();
     ProgrammBewegung p{programm_};
+    Abgleichen();
     const int alt = columnCount();
     setColumnCount(n);
     ausrichtung_.resize(static_cast<size_t>(n), 0);
     editierbar_.resize(static_cast<size_t>(n), true);
     for (int c = alt; c < n; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
     ZellenEinrichten();
+    Übernehmen();
 }
 
 int32_t Grid::Row() const {
+    if (stapel_ > 0) return stapelZeile_;
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.row() + 1 : -1;
 }
@@ -185,6 +192,7 @@ void Grid::Row(int32_t r) {
 }
 
 int32_t Grid::Col() const {
+    if (stapel_ > 0) return stapelSpalte_;
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.column() + 1 : -1;
 }
@@ -200,8 +208,18 @@ void Grid::Col(int32_t c) {
 
 void Grid::Bewegen(int32_t row, int32_t col) {
     EndEdit();
-    ProgrammBewegung p{programm_};
     if (columnCount() == 0) return;
+    if (stapel_ > 0) {
+        stapelZeile_ = row;
+        stapelSpalte_ = col;
+        stapelBewegt_ = true;
+        return;
+    }
+    Setzen(row, col);
+}
+
+void Grid::Setzen(int32_t row, int32_t col) {
+    ProgrammBewegung p{programm_};
     setCurrentIndex(model()->index(row - 1, col - 1));
 }
 
@@ -297,8 +315,12 @@ void Grid::InsertRow(int32_t row) {
 void Grid::DeleteRow(int32_t row) {
     PrüfeZeile(row);
     EndEdit();
-    ProgrammBewegung p{programm_};
-    removeRow(row - 1);
+    Abgleichen();
+    {
+        ProgrammBewegung p{programm_};
+        removeRow(row - 1);
+    }
+    Übernehmen();
 }
 
 namespace {
@@ -309,8 +331,12 @@ std::vector<int32_t> AusgewählteZeilen(const QItemSelectionModel* m) {
 }
 }  // namespace
 
-int32_t Grid::SelectedCount() const { return static_cast<int32_t>(AusgewählteZeilen(selectionModel()).size()); }
+int32_t Grid::SelectedCount() const {
+    Abgleichen();
+    return static_cast<int32_t>(AusgewählteZeilen(selectionModel()).size());
+}
 int32_t Grid::SelectedRow(int32_t i) const {
+    Abgleichen();
     const std::vector<int32_t> zeilen = AusgewählteZeilen(selectionModel());
     if (i < 1 || i > static_cast<int32_t>(zeilen.size())) IndexFehler();
     return zeilen[static_cast<size_t>(i - 1)];
@@ -319,8 +345,12 @@ int32_t Grid::SelectedRow(int32_t i) const {
 void Grid::SelectRow(int32_t row) {
     PrüfeZeile(row);
     EndEdit();
-    ProgrammBewegung p{programm_};
-    selectRow(row - 1);
+    Abgleichen();
+    {
+        ProgrammBewegung p{programm_};
+        selectRow(row - 1);
+    }
+    Übernehmen();
 }
 
 // ---- editing
@@ -339,6 +369,7 @@ void Grid::EditMode(int16_t m) {
         return;
     }
     if (m != 1) UngültigerWert();
+    Abgleichen();
     const QModelIndex i = currentIndex();
     if (editor_ || !i.isValid()) return;
     edit(i);
@@ -387,5 +418,61 @@ void Grid::NachBewegung(const QModelIndex& neu) {
 }
 
 QWidget* Grid::OffenerEditor() const { return editor_; }
+
+// ---- batches
+
+void Grid::StapelBeginnen() {
+    if (stapel_++ > 0) return;
+    EndEdit();
+    const QModelIndex i = currentIndex();
+    stapelZeile_ = i.isValid() ? i.row() + 1 : -1;
+    stapelSpalte_ = i.isValid() ? i.column() + 1 : -1;
+    stapelBewegt_ = false;
+    stapelLayout_ = false;
+    stapelZeichnete_ = updatesEnabled();
+    setUpdatesEnabled(false);
+}
+
+void Grid::StapelBeenden() {
+    if (stapel_ == 0 || --stapel_ > 0) return;
+    if (stapelBewegt_) {
+        stapelBewegt_ = false;
+        Setzen(stapelZeile_, stapelSpalte_);
+    }
+    if (stapelLayout_) {
+        stapelLayout_ = false;
+        doItemsLayout();
+    }
+    setUpdatesEnabled(stapelZeichnete_);
+}
+
+void Grid::Abgleichen() const {
+    if (stapel_ == 0 || !stapelBewegt_) return;
+    stapelBewegt_ = false;
+    const_cast<Grid*>(this)->Setzen(stapelZeile_, stapelSpalte_);
+}
+
+void Grid::Übernehmen() {
+    if (stapel_ == 0) return;
+    const QModelIndex i = currentIndex();
+    stapelZeile_ = i.isValid() ? i.row() + 1 : -1;
+    stapelSpalte_ = i.isValid() ? i.column() + 1 : -1;
+    stapelBewegt_ = false;
+}
+
+void Grid::doItemsLayout() {
+    if (stapel_ > 0) {
+        stapelLayout_ = true;
+        return;
+    }
+    QTableWidget::doItemsLayout();
+}
+
+void Grid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    // A cell set by code during a batch needs no picture of its own: the end paints everything.
+    // An open editor still learns its cell's new text.
+    if (stapel_ > 0 && !editor_) return;
+    QTableWidget::dataChanged(topLeft, bottomRight, roles);
+}
 
 }  // namespace flavo::ui

@@ -19,6 +19,13 @@
 //   after such a move, with the new cell. Moves made by code (Row, Col, SelectRow, InsertRow,
 //   DeleteRow) fire none of them.
 // - The selected rows are the rows with a selected cell, in ascending order.
+// - A batch (StapelBeginnen ... StapelBeenden, e.g. an import adding thousands of rows) changes
+//   what the calls cost, never what they do: every member answers as without a batch, but moves
+//   by code only note the current cell, the view neither lays itself out nor paints, and the end
+//   of the outermost batch hands the current cell, the layout and the picture to the view in one
+//   step. Without it each added row would make the view lay out and measure all its rows again.
+//   A batch is for code that fills the grid while it takes no input (the import disables its
+//   form): a user's move during a batch would start from the cell current when it began.
 //
 // Failures raise Laufzeitfehler 9 for a row or column outside the grid, 380 for an invalid value.
 #include <QPointer>
@@ -74,6 +81,11 @@ public:
     int16_t EditMode() const;   // 1 while a cell is edited
     void EditMode(int16_t m);   // 1 opens the current cell for editing, 0 commits and closes
 
+    // Batches nest; only the end of the outermost one shows the result.
+    void StapelBeginnen();
+    void StapelBeenden();
+    bool ImStapel() const { return stapel_ > 0; }
+
     // Events.
     std::function<void(int16_t& flag)> CellIsDirty;
     std::function<void(int16_t& KeyCode, int16_t& Shift)> KeyDown;
@@ -84,8 +96,12 @@ public:
     // KeyDown with the given key; true when the handler swallowed it. Called by the key routing.
     bool TasteVorab(int16_t& KeyCode, int16_t& Shift);
 
+    void doItemsLayout() override;  // put off during a batch
+
 protected:
     void commitData(QWidget* editor) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     class Auswahl;
@@ -101,6 +117,11 @@ private:
     void NachBewegung(const QModelIndex& neu);
     QWidget* OffenerEditor() const;
     void ZellenEinrichten();  // an item for every cell, with its column's alignment and editability
+    // During a batch: hands the noted current cell to the view before a call that works with the
+    // view's own current cell or selection, and notes the view's afterwards.
+    void Abgleichen() const;
+    void Übernehmen();
+    void Setzen(int32_t row, int32_t col);  // the view's current cell, by code
 
     Auswahl* auswahl_ = nullptr;
     QPointer<QWidget> editor_;  // the open cell editor
@@ -109,6 +130,14 @@ private:
     bool änderung_ = false;  // the editor's text differs from the cell's at commit
     std::vector<int16_t> ausrichtung_;
     std::vector<bool> editierbar_;
+    int stapel_ = 0;  // open batches
+    // During a batch: the current cell (-1 for none), whether the view has yet to be told it,
+    // whether a layout was put off, and whether the grid painted before the batch.
+    int32_t stapelZeile_ = -1;
+    int32_t stapelSpalte_ = -1;
+    mutable bool stapelBewegt_ = false;
+    bool stapelLayout_ = false;
+    bool stapelZeichnete_ = true;
 };
 
 }  // namespace flavo::ui

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 
 #include "platform/ui/Ereignis.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Grundlagen.h"
 #include "platform/ui/Verteiler.h"
 
@@ -31,12 +36,19 @@ void Steuerelement::Left(float twips) { widget_->move(Pixel(twips), widget_->y()
 float Steuerelement::Top() const { return Twips(widget_->y()); }
 void Steuerelement::Top(float twips) { widget_->move(widget_->x(), Pixel(twips)); }
 float Steuerelement::Width() const { return Twips(widget_->width()); }
-void Steuerelement::Width(float twips) { widget_->resize(std::max(0, Pixel(twips)), widget_->height()); }
+void Steuerelement::Width(float twips) {
+    widget_->resize(std::max(0, Pixel(twips)), widget_->height());
+    Einpassen();
+}
 float Steuerelement::Height() const { return Twips(widget_->height()); }
-void Steuerelement::Height(float twips) { widget_->resize(widget_->width(), std::max(0, Pixel(twips))); }
+void Steuerelement::Height(float twips) {
+    widget_->resize(widget_->width(), std::max(0, Pixel(twips)));
+    Einpassen();
+}
 
 void Steuerelement::Move(float left, float top, float width, float height) {
     widget_->setGeometry(Pixel(left), Pixel(top), std::max(0, Pixel(width)), std::max(0, Pixel(height)));
+    Einpassen();
 }
 
 bool Steuerelement::Visible() const { return !widget_->isHidden(); }
@@ -75,6 +87,62 @@ void Schrift(QWidget* w, const std::string& name, double punkte, bool fett) {
     if (punkte > 0) f.setPointSizeF(punkte);
     f.setBold(fett);
     w->setFont(f);
+    if (auto* s = dynamic_cast<Steuerelement*>(w)) s->Einpassen();
+}
+
+namespace {
+// The caption broken at blanks into lines no wider than `breite` pixels; empty when a word is wider.
+QString Umbrechen(const QString& text, const QFontMetrics& fm, int breite) {
+    QStringList zeilen;
+    QString zeile;
+    for (const QString& wort : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString länger = zeile.isEmpty() ? wort : zeile + u' ' + wort;
+        if (fm.horizontalAdvance(länger) <= breite) {
+            zeile = länger;
+            continue;
+        }
+        if (zeile.isEmpty()) return {};
+        zeilen << zeile;
+        zeile = wort;
+        if (fm.horizontalAdvance(zeile) > breite) return {};
+    }
+    if (!zeile.isEmpty()) zeilen << zeile;
+    return zeilen.join(u'\n');
+}
+
+// A check box's or option's caption in its width: on one line, broken into lines when its
+// height was laid out for more than one, or else the control grows to it.
+void KnopfEinpassen(QAbstractButton* b, const std::string& caption) {
+    const QString text = QString::fromStdString(caption);
+    if (b->text() != text) b->setText(text);
+    if (text.isEmpty() || b->sizeHint().width() <= b->width()) return;
+    const QFontMetrics fm = b->fontMetrics();
+    const int einzeilig = fm.horizontalAdvance(QString(text).remove(u'&'));
+    const int rand = b->sizeHint().width() - einzeilig;
+    // As many lines as the height was laid out for, as narrow as they come out; wider only as far
+    // as the caption needs to stay within them.
+    const int zeilen = (2 * b->height() + fm.lineSpacing()) / (2 * fm.lineSpacing());
+    if (zeilen > 1) {
+        for (int breite = std::max(1, b->width() - rand); breite < einzeilig; ++breite) {
+            const QString umbrochen = Umbrechen(text, fm, breite);
+            if (umbrochen.isEmpty() || umbrochen.count(u'\n') >= zeilen) continue;
+            b->setText(umbrochen);
+            b->resize(std::max({b->width(), breite + rand, b->sizeHint().width()}), std::max(b->height(), b->sizeHint().height()));
+            return;
+        }
+    }
+    b->resize(b->sizeHint().width(), b->height());
+}
+}  // namespace
+
+void SpaltenköpfeEinpassen(Grid& gitter) {
+    QHeaderView* kopf = gitter.horizontalHeader();
+    const int rand = 2 * gitter.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, kopf);
+    const QFontMetrics fm(kopf->font());
+    for (int32_t c = 1; c <= gitter.Cols(); ++c) {
+        const int braucht = fm.horizontalAdvance(QString::fromStdString(gitter.ColHeader(c))) + rand;
+        if (braucht > gitter.columnWidth(c - 1)) gitter.setColumnWidth(c - 1, braucht);
+    }
 }
 
 void Hintergrund(QWidget* w, uint32_t rgb) {
@@ -97,16 +165,35 @@ void Label::Caption(const std::string& text) {
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
     setText(t);
+    Einpassen();
+}
+// Wrapped at blanks in its width; a word wider than that widens the label, lines beyond its height
+// make it taller. Breaks at the end draw nothing and need no room.
+void Label::Einpassen() {
+    QString t = text();
+    while (t.endsWith(u'\n')) t.chop(1);
+    if (t.isEmpty()) return;
+    const QRect innen = contentsRect();
+    const QFontMetrics fm = fontMetrics();
+    int breiteWort = 0;
+    for (const QString& wort : t.split(QRegularExpression(QStringLiteral("[ \n]")), Qt::SkipEmptyParts))
+        breiteWort = std::max(breiteWort, fm.horizontalAdvance(wort));
+    const int mehrBreite = std::max(0, breiteWort - innen.width());
+    const QRect nötig = fm.boundingRect(QRect(0, 0, innen.width() + mehrBreite, 100000), Qt::TextWordWrap | int(alignment()), t);
+    const int mehrHöhe = std::max(0, nötig.height() - innen.height());
+    if (mehrBreite > 0 || mehrHöhe > 0) resize(width() + mehrBreite, height() + mehrHöhe);
 }
 void Label::FontBold(bool fett) {
     QFont f = font();
     f.setBold(fett);
     setFont(f);
+    Einpassen();
 }
 void Label::FontSize(double punkte) {
     QFont f = font();
     f.setPointSizeF(punkte);
     setFont(f);
+    Einpassen();
 }
 
 // ---- CommandButton
@@ -117,10 +204,36 @@ CommandButton::CommandButton(QWidget* parent, const std::string& name, int16_t i
     connect(this, &QPushButton::clicked, this, [this] { Auslösen("Click", Click); });
 }
 std::string CommandButton::Caption() const { return text().toStdString(); }
-void CommandButton::Caption(const std::string& text) { setText(Q(text)); }
+void CommandButton::Caption(const std::string& text) {
+    setText(Q(text));
+    Einpassen();
+}
+void CommandButton::Einpassen() {
+    if (!text().isEmpty() && sizeHint().width() > width()) resize(sizeHint().width(), height());
+}
+bool CommandButton::Default() const {
+    const Form* form = FormVon(this);
+    return form && form->Standardknopf() == this;
+}
+void CommandButton::Default(bool an) {
+    Form* form = FormVon(this);
+    if (!form) return;
+    if (an)
+        form->Standardknopf(this);
+    else if (form->Standardknopf() == this)
+        form->Standardknopf(nullptr);
+}
+void CommandButton::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
+}
 void CommandButton::Picture(const QPixmap& bild) {
     setIcon(QIcon(bild));
     if (!bild.isNull()) setIconSize(bild.deviceIndependentSize().toSize());
+    Einpassen();
 }
 
 // ---- CheckBox
@@ -129,8 +242,12 @@ CheckBox::CheckBox(QWidget* parent, const std::string& name, int16_t index)
     : QCheckBox(parent), Steuerelement(this, name, index) {
     connect(this, &QCheckBox::clicked, this, [this] { Auslösen("Click", Click); });
 }
-std::string CheckBox::Caption() const { return text().toStdString(); }
-void CheckBox::Caption(const std::string& text) { setText(Q(text)); }
+std::string CheckBox::Caption() const { return caption_; }
+void CheckBox::Caption(const std::string& text) {
+    caption_ = text;
+    Einpassen();
+}
+void CheckBox::Einpassen() { KnopfEinpassen(this, caption_); }
 int16_t CheckBox::Value() const { return isChecked() ? 1 : 0; }
 void CheckBox::Value(int16_t wert) {
     if (wert != 0 && wert != 1) UngültigerWert();
@@ -144,8 +261,12 @@ OptionButton::OptionButton(QWidget* parent, const std::string& name, int16_t ind
     setAutoExclusive(true);
     connect(this, &QRadioButton::clicked, this, [this] { Auslösen("Click", Click); });
 }
-std::string OptionButton::Caption() const { return text().toStdString(); }
-void OptionButton::Caption(const std::string& text) { setText(Q(text)); }
+std::string OptionButton::Caption() const { return caption_; }
+void OptionButton::Caption(const std::string& text) {
+    caption_ = text;
+    Einpassen();
+}
+void OptionButton::Einpassen() { KnopfEinpassen(this, caption_); }
 bool OptionButton::Value() const { return isChecked(); }
 void OptionButton::Value(bool gewählt) {
     if (gewählt) {
@@ -164,7 +285,17 @@ Frame::Frame(QWidget* parent, const std::string& name, int16_t index) : QGroupBo
     setFocusPolicy(Qt::NoFocus);
 }
 std::string Frame::Caption() const { return title().toStdString(); }
-void Frame::Caption(const std::string& text) { setTitle(Q(text)); }
+void Frame::Caption(const std::string& text) {
+    setTitle(Q(text));
+    Einpassen();
+}
+void Frame::Einpassen() {
+    if (title().isEmpty()) return;
+    QStyleOptionGroupBox o;
+    initStyleOption(&o);
+    const QRect titel = style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, this);
+    if (titel.right() + 1 > width()) resize(titel.right() + 1, height());
+}
 
 // ---- MaskEdBox
 
@@ -188,8 +319,36 @@ public:
     bool eventFilter(QObject*, QEvent* e) override;
 
 private:
+    bool Maus(QEvent* e);
     MaskEdBox* box_;
+    bool klickFokus_ = false;  // the focus came with a click that has not reached the box yet
+    bool festhalten_ = false;  // that click is held from the box, so it keeps its selection
 };
+
+// A click that gives the box the focus keeps the selection its GotFocus handler made, as Tab
+// does; a click into a box that has the focus places the caret.
+bool MaskenFilter::Maus(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::FocusIn:
+            klickFokus_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+            return false;
+        case QEvent::FocusOut:
+            klickFokus_ = festhalten_ = false;
+            return false;
+        case QEvent::MouseButtonPress:
+            festhalten_ = klickFokus_ && box_->hasSelectedText();
+            klickFokus_ = false;
+            return festhalten_;
+        case QEvent::MouseMove:
+            return festhalten_;
+        case QEvent::MouseButtonRelease: {
+            const bool gehalten = festhalten_;
+            festhalten_ = false;
+            return gehalten;
+        }
+        default: return false;
+    }
+}
 
 MaskEdBox::MaskEdBox(QWidget* parent, const std::string& name, int16_t index)
     : QLineEdit(parent), Steuerelement(this, name, index) {
@@ -289,7 +448,8 @@ void MaskEdBox::SelLength(int32_t n) {
 
 // Typing into a mask overwrites positions; deleting puts the prompt character back.
 bool MaskenFilter::eventFilter(QObject*, QEvent* e) {
-    if (e->type() != QEvent::KeyPress || box_->Mask().empty()) return false;
+    if (e->type() != QEvent::KeyPress) return Maus(e);
+    if (box_->Mask().empty()) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     const QString m = QString::fromStdString(box_->Mask());
     QString t = box_->text();
@@ -365,6 +525,25 @@ void ComboBox::Style(int16_t stil) {
         setCompleter(nullptr);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Auslösen("Change", Change); });
     }
+}
+
+bool ComboBox::TasteVorab(int16_t& KeyCode, int16_t& Shift) {
+    if (!KeyDown) return false;
+    Auslösen("KeyDown", [this, &KeyCode, &Shift] {
+        if (KeyDown) KeyDown(KeyCode, Shift);
+    });
+    return KeyCode == 0;
+}
+
+void ComboBox::TasteAnnehmen() {
+    setFocus(Qt::OtherFocusReason);
+    const QKeyEvent* k = LaufendeTaste();
+    if (!k) return;
+    const bool schreibt = !k->text().isEmpty() && k->text().at(0).isPrint() &&
+                          !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (schreibt && lineEdit()) lineEdit()->selectAll();
+    QKeyEvent kopie(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+    QApplication::sendEvent(this, &kopie);
 }
 
 void ComboBox::Clear() { clear(); }

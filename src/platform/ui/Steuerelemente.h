@@ -59,6 +59,12 @@ public:
 
     QWidget* Widget() const { return widget_; }
 
+    // A caption that does not fit the control in its font makes the control grow to it, keeping
+    // its position (the forms are laid out for the original's fonts): a control with room for
+    // more than one line first breaks its caption at blanks. Runs whenever caption, font or size
+    // change.
+    virtual void Einpassen() {}
+
 protected:
     Steuerelement(QWidget* widget, const std::string& name, int16_t index);
     virtual ~Steuerelement() = default;
@@ -74,6 +80,10 @@ private:
 
 // Sets the font of a widget as the forms give it: name, size in points, bold.
 void Schrift(QWidget* w, const std::string& name, double punkte, bool fett);
+
+class Grid;
+// Widens each column of the grid whose header does not fit it in the header's font.
+void SpaltenköpfeEinpassen(Grid& gitter);
 // The back colour (RGB value) of a widget.
 void Hintergrund(QWidget* w, uint32_t rgb);
 
@@ -87,6 +97,7 @@ public:
     void FontBold(bool fett);
     void FontSize(double punkte);
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+    void Einpassen() override;
 
 private:
     std::string caption_;
@@ -98,7 +109,15 @@ public:
     std::string Caption() const;
     void Caption(const std::string& text);  // "&" marks the access key (Alt + letter)
     void Picture(const QPixmap& bild);
+    // The form's default button: Return clicks it wherever the focus is, except on another button.
+    bool Default() const;
+    void Default(bool an);
+    void Einpassen() override;
     std::function<void()> Click;
+
+protected:
+    // Return and Enter click a button that has the focus, as Space does.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 class CheckBox : public QCheckBox, public Steuerelement {
@@ -109,7 +128,11 @@ public:
     int16_t Value() const;      // 0 cleared, 1 set
     void Value(int16_t wert);   // 0 or 1; others raise 380
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+    void Einpassen() override;
     std::function<void()> Click;
+
+private:
+    std::string caption_;
 };
 
 // Option buttons in one container form a group: choosing one clears the others. One that is not
@@ -122,7 +145,11 @@ public:
     bool Value() const;
     void Value(bool gewählt);  // true clears the others of the group
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+    void Einpassen() override;
     std::function<void()> Click;
+
+private:
+    std::string caption_;
 };
 
 // A frame with a caption; controls created with it as parent are placed inside it, their
@@ -133,6 +160,7 @@ public:
     std::string Caption() const;
     void Caption(const std::string& text);
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+    void Einpassen() override;
 };
 
 // A masked edit box: each "#" of the mask is a digit position, shown as the prompt character
@@ -174,6 +202,16 @@ public:
     void Text(const std::string& text);
     std::function<void()> Click;         // the user chose an item of the list
     std::function<void()> Change;        // the user edited the text
+    // Fires before the box handles a key pressed in it (not in its open list); a handler that
+    // sets KeyCode to 0 keeps the key from the box.
+    std::function<void(int16_t& KeyCode, int16_t& Shift)> KeyDown;
+    // From a KeyDown handler of another control: the box takes the focus and the key being
+    // handled, as if it had been pressed in the box (a drop-down over a grid cell takes the keys
+    // meant for it). Typing replaces the box's text.
+    void TasteAnnehmen();
+
+    // KeyDown with the given key; true when the handler swallowed it. Called by the key routing.
+    bool TasteVorab(int16_t& KeyCode, int16_t& Shift);
 };
 
 // A control array: optTabelle(0) .. optTabelle(4). Elements are made once with their index;

@@ -83,6 +83,17 @@ Grid* GridVon(QWidget* w) {
     return nullptr;
 }
 
+// A combo box the key was pressed in: the box or its text, not its open list.
+ComboBox* ComboBoxVon(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* c = dynamic_cast<ComboBox*>(p)) return c;
+        if (p->isWindow()) return nullptr;
+    }
+    return nullptr;
+}
+
+const QKeyEvent* laufend = nullptr;
+
 }  // namespace
 
 class Verteiler : public QObject {
@@ -109,9 +120,16 @@ public:
         bool geschluckt = false;
         if (TastenCode(*k, code, shift)) {
             QPointer<QWidget> empfänger = w;
+            const QKeyEvent* äußere = laufend;
+            laufend = k;
             if (Form* f = FormVon(w); f && f->KeyPreview()) geschluckt = f->VorschauTaste(code, shift);
-            if (!geschluckt && empfänger)
-                if (Grid* g = GridVon(empfänger)) geschluckt = g->TasteVorab(code, shift);
+            if (!geschluckt && empfänger) {
+                if (Grid* g = GridVon(empfänger))
+                    geschluckt = g->TasteVorab(code, shift);
+                else if (ComboBox* c = ComboBoxVon(empfänger))
+                    geschluckt = c->TasteVorab(code, shift);
+            }
+            laufend = äußere;
             if (!empfänger) geschluckt = true;
         }
         if (geschluckt) {
@@ -147,6 +165,8 @@ private:
     Taste imFlug_;  // the key press being delivered
     QPointer<QWidget> letzteSteuerung_;
 };
+
+const QKeyEvent* LaufendeTaste() { return laufend; }
 
 void VerteilerEinrichten() {
     static QPointer<Verteiler> verteiler;

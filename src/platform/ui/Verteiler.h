@@ -13,4 +13,7 @@ void VerteilerEinrichten();
 // The original's key code and shift state of a Qt key event; false for a key without code.
 bool TastenCode(const QKeyEvent& e, int16_t& KeyCode, int16_t& Shift);
 
+// The key press whose KeyDown handlers are running; nullptr outside them.
+const QKeyEvent* LaufendeTaste();
+
 }  // namespace flavo::ui

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <set>
 
 #include "platform/word/Kern.h"
@@ -127,6 +128,75 @@ pugi::xml_node VorigerBlock(pugi::xml_node p) {
     return {};
 }
 
+// Where text goes that is inserted at the next text of paragraph P, when `c` (a child of
+// `eltern`, inside P) and everything after it up to that text take no position. The text goes
+// after every mark there that ends something begun before (a comment's scope and its reference,
+// a bookmark, a field, a hyperlink or other wrapper it leaves), so nothing that ends at that
+// position grows over it; never between the two marks of something that starts and ends there
+// (an empty bookmark); and, where that leaves a choice, before what starts there. `geschlossen`
+// is false when nothing ended there: the caller then keeps the text with what it follows.
+Ort NachDemSchluss(pugi::xml_node eltern, pugi::xml_node c, pugi::xml_node P, bool& geschlossen) {
+    struct Stueck {
+        pugi::xml_node knoten;  // the zero-width node, or empty when leaving `huelle`
+        pugi::xml_node huelle;
+        bool platz;  // text may go right after it (not inside a run)
+        std::vector<Marke> marken;
+    };
+    std::vector<Stueck> stuecke;
+    while (eltern) {
+        if (!c) {
+            if (eltern == P) break;
+            if (!IstW(eltern, "sdtContent")) {
+                Stueck s{{}, eltern, true, {}};
+                if (IstInlineHuelle(eltern)) s.marken.push_back({false, {}});
+                stuecke.push_back(std::move(s));
+            }
+            c = eltern.next_sibling();
+            eltern = eltern.parent();
+            continue;
+        }
+        if (HatText(c)) break;
+        if (c.type() == pugi::node_element) {
+            Stueck s{c, {}, !IstW(eltern, "r"), {}};
+            MarkenSammeln(c, s.marken);
+            stuecke.push_back(std::move(s));
+        }
+        c = c.next_sibling();
+    }
+    // Pairs that start and end here, and the last mark that ends something begun before.
+    std::map<std::string, std::vector<size_t>> offen;
+    std::vector<char> innen(stuecke.size(), 0);  // the place after stuecke[i] lies inside a pair
+    long letztesEnde = -1;
+    for (size_t i = 0; i < stuecke.size(); ++i) {
+        for (const Marke& m : stuecke[i].marken) {
+            if (m.oeffnet) {
+                offen[m.schluessel].push_back(i);
+                continue;
+            }
+            auto it = m.schluessel.empty() ? offen.end() : offen.find(m.schluessel);
+            if (it == offen.end() || it->second.empty()) {
+                letztesEnde = static_cast<long>(i);
+                continue;
+            }
+            for (size_t j = it->second.back(); j < i; ++j) innen[j] = 1;
+            it->second.pop_back();
+        }
+    }
+    geschlossen = letztesEnde >= 0;
+    if (!geschlossen) return Ort{};
+    size_t wahl = static_cast<size_t>(letztesEnde);
+    for (size_t i = wahl; i < stuecke.size(); ++i)
+        if (stuecke[i].platz && !innen[i]) {
+            wahl = i;
+            break;
+        }
+    const Stueck& s = stuecke[wahl];
+    pugi::xml_node nach = s.knoten ? s.knoten : s.huelle;
+    Ort ort{nach.parent(), nach.next_sibling()};
+    while (ort.vor && ort.vor.type() != pugi::node_element) ort.vor = ort.vor.next_sibling();
+    return ort;
+}
+
 std::string Jetzt() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -161,34 +231,39 @@ Ort Kern::EinfuegeOrt(Geschichte& g, int32_t p, bool zwischen, pugi::xml_node* v
                 auto r2 = LaufHintenAbtrennen(R, X);
                 return Ort{R.parent(), r2};
             }
-            pugi::xml_node nach = X.next_sibling();
-            while (nach && nach.type() != pugi::node_element) nach = nach.next_sibling();
-            if (nach) {
-                if (!zwischen) return Ort{R, nach};
-                auto r2 = LaufHintenAbtrennen(R, X);
-                Veraltet(g);
-                return Ort{R.parent(), r2};
+            bool geschlossen = false;
+            Ort o = NachDemSchluss(R, X.next_sibling(), P, geschlossen);
+            if (!geschlossen) {
+                pugi::xml_node nach = X.next_sibling();
+                while (nach && nach.type() != pugi::node_element) nach = nach.next_sibling();
+                o = Ort{R, nach};
+                // Text joins the run it follows.
+                if (!zwischen) return o;
             }
-            pugi::xml_node L = R.next_sibling();
-            bool uebersprungen = false;
-            while (L && IstSchliessend(L)) {
-                if (L.type() == pugi::node_element) uebersprungen = true;
-                L = L.next_sibling();
-            }
-            if (zwischen || uebersprungen) return Ort{R.parent(), L};
-            return Ort{R, {}};
+            if (!IstW(o.eltern, "r")) return o;
+            // A reference run or a field's end inside the run: the text goes into a run of its own behind.
+            if (!o.vor) return Ort{o.eltern.parent(), o.eltern.next_sibling()};
+            auto r2 = LaufHintenAbtrennen(o.eltern, o.vor.previous_sibling());
+            Veraltet(g);
+            return Ort{o.eltern.parent(), r2};
         }
     }
     // At the start of the paragraph.
     if (vorlage && IstInline(u.art)) *vorlage = u.knoten.parent();
-    pugi::xml_node L = P.first_child();
-    while (L && (L.type() != pugi::node_element || IstW(L, "pPr") || IstSchliessend(L))) L = L.next_sibling();
+    bool geschlossen = false;
+    Ort o = NachDemSchluss(P, P.first_child(), P, geschlossen);
+    if (!geschlossen) {
+        pugi::xml_node L = P.first_child();
+        while (L && (L.type() != pugi::node_element || IstW(L, "pPr"))) L = L.next_sibling();
+        o = Ort{P, L};
+    }
+    pugi::xml_node L = o.vor;
     if (!zwischen && L && IstInline(u.art) && u.knoten.parent() == L) {
         pugi::xml_node erstes = L.first_child();
         while (erstes && (erstes.type() != pugi::node_element || IstW(erstes, "rPr"))) erstes = erstes.next_sibling();
         if (erstes == u.knoten) return Ort{L, erstes};
     }
-    return Ort{P, L};
+    return o;
 }
 
 int32_t Kern::TextEinfuegen(Geschichte& g, int32_t p, const std::string& text) {
@@ -278,12 +353,13 @@ void Kern::AbsatzEinfuegenRoh(Geschichte& g, int32_t q) {
         // Closing marks at the paragraph's start belong to what came before.
         for (auto c = P.first_child(); c;) {
             auto nx = c.next_sibling();
-            if (c.type() == pugi::node_element && IstW(c, "pPr")) {
-                c = nx;
-                continue;
-            }
-            if (!IstSchliessend(c)) break;
-            if (c.type() == pugi::node_element) pl.append_move(c);
+            if (HatText(c)) break;
+            std::vector<Marke> marken;
+            MarkenSammeln(c, marken);
+            bool oeffnet = false;
+            for (const Marke& m : marken) oeffnet = oeffnet || m.oeffnet;
+            if (oeffnet) break;
+            if (!marken.empty()) pl.append_move(c);
             c = nx;
         }
         Veraltet(g);

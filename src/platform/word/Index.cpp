@@ -117,8 +117,7 @@ struct Bauer {
             if (c.type() != pugi::node_element) continue;
             if (IstW(c, "r")) {
                 Lauf(c, absatz);
-            } else if (IstW(c, "hyperlink") || IstW(c, "ins") || IstW(c, "smartTag") || IstW(c, "customXml") ||
-                       IstW(c, "fldSimple") || IstW(c, "moveTo") || IstW(c, "dir") || IstW(c, "bdo")) {
+            } else if (IstInlineHuelle(c)) {
                 Inline(c, absatz);
             } else if (IstW(c, "sdt")) {
                 Inline(c.child("w:sdtContent"), absatz);

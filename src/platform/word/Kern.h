@@ -230,7 +230,17 @@ extern const char* const RandOrdnung[];
 void TextSetzen(pugi::xml_node t, const std::u16string& text);  // w:t text with xml:space when needed
 std::u16string TextVon(pugi::xml_node t);
 bool IstInhaltLos(pugi::xml_node lauf);  // a run without anything but its properties
-// Zero-width markup that text inserted at its position goes after (closing marks, reference runs).
-bool IstSchliessend(pugi::xml_node n);
+// Wrappers of inline content that take no position themselves (hyperlinks, smart tags, ...).
+bool IstInlineHuelle(pugi::xml_node n);
+// Whether the subtree holds positions of the story (text, tabs, breaks in runs and wrappers).
+bool HatText(pugi::xml_node n);
+// A zero-width mark that starts or ends something: a comment's scope, a bookmark, a field, ...
+// Marks with the same key pair up; a reference run ends something that never started here
+// (empty key).
+struct Marke {
+    bool oeffnet;
+    std::string schluessel;
+};
+void MarkenSammeln(pugi::xml_node n, std::vector<Marke>& marken);
 
 }  // namespace flavo::word::detail

@@ -115,24 +115,57 @@ bool IstInhaltLos(pugi::xml_node lauf) {
     return true;
 }
 
-bool IstSchliessend(pugi::xml_node n) {
-    if (n.type() != pugi::node_element) return n.type() == pugi::node_pcdata;  // whitespace between elements
-    if (IstW(n, "commentRangeEnd") || IstW(n, "bookmarkEnd") || IstW(n, "proofErr") || IstW(n, "permEnd") ||
-        IstW(n, "moveFromRangeEnd") || IstW(n, "moveToRangeEnd"))
+bool IstInlineHuelle(pugi::xml_node n) {
+    return IstW(n, "hyperlink") || IstW(n, "ins") || IstW(n, "smartTag") || IstW(n, "customXml") ||
+           IstW(n, "fldSimple") || IstW(n, "moveTo") || IstW(n, "dir") || IstW(n, "bdo");
+}
+
+namespace {
+bool EndetAuf(const std::string& s, const char* ende) {
+    size_t b = std::strlen(ende);
+    return s.size() >= b && s.compare(s.size() - b, b, ende) == 0;
+}
+}  // namespace
+
+bool HatText(pugi::xml_node n) {
+    if (n.type() != pugi::node_element) return false;
+    if (IstW(n, "t")) return !TextVon(n).empty();
+    if (IstW(n, "tab") || IstW(n, "br") || IstW(n, "cr") || IstW(n, "noBreakHyphen") || IstW(n, "softHyphen"))
         return true;
-    if (IstW(n, "r")) {
-        bool etwas = false;
-        for (auto c = n.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || IstW(c, "rPr")) continue;
-            if (IstW(c, "commentReference") || IstW(c, "annotationRef") || IstW(c, "lastRenderedPageBreak")) {
-                etwas = true;
-                continue;
-            }
-            return false;
-        }
-        return etwas;
-    }
+    pugi::xml_node inhalt;
+    if (IstW(n, "r") || IstInlineHuelle(n))
+        inhalt = n;
+    else if (IstW(n, "sdt"))
+        inhalt = n.child("w:sdtContent");
+    for (auto c = inhalt.first_child(); c; c = c.next_sibling())
+        if (HatText(c)) return true;
     return false;
+}
+
+void MarkenSammeln(pugi::xml_node n, std::vector<Marke>& marken) {
+    if (n.type() != pugi::node_element) return;
+    const char* name = n.name();
+    if (name[0] != 'w' || name[1] != ':') return;
+    std::string lokal = name + 2;
+    std::string id = n.attribute("w:id").value();
+    if (lokal == "bookmarkStart" || lokal == "permStart" || EndetAuf(lokal, "RangeStart")) {
+        marken.push_back({true, lokal.substr(0, lokal.size() - 5) + "#" + id});
+    } else if (lokal == "bookmarkEnd" || lokal == "permEnd" || EndetAuf(lokal, "RangeEnd")) {
+        marken.push_back({false, lokal.substr(0, lokal.size() - 3) + "#" + id});
+    } else if (lokal == "commentReference" || lokal == "annotationRef") {
+        marken.push_back({false, {}});
+    } else if (lokal == "fldChar") {
+        std::string typ = n.attribute("w:fldCharType").value();
+        if (typ == "begin") marken.push_back({true, "fldChar"});
+        if (typ == "end") marken.push_back({false, "fldChar"});
+    } else if (lokal == "proofErr") {
+        std::string typ = n.attribute("w:type").value();
+        bool start = EndetAuf(typ, "Start");
+        marken.push_back({start, "proofErr#" + typ.substr(0, typ.size() - (start ? 5 : 3))});
+    } else if (lokal == "r" || lokal == "sdt" || lokal == "sdtContent" || lokal == "del" || lokal == "moveFrom" ||
+               IstInlineHuelle(n)) {
+        for (auto c = n.first_child(); c; c = c.next_sibling()) MarkenSammeln(c, marken);
+    }
 }
 
 }  // namespace flavo::word::detail

@@ -49,12 +49,13 @@ public:
         r.InsertAfter(text + "\r");
         return *this;
     }
-    // A paragraph "vor" + "danach" with a comment `kommentar` on the text "vor".
-    Vorlage& Platz(const std::string& vor, const std::string& kommentar, const std::string& danach = "") {
+    // A paragraph `davor` + `vor` + `danach` with a comment `kommentar` on the text `vor`.
+    Vorlage& Platz(const std::string& vor, const std::string& kommentar, const std::string& danach = "",
+                   const std::string& davor = "") {
         word::Range r = doc_->Content();
         r.Collapse(word::wdCollapseEnd);
-        const int32_t start = r.Start();
-        r.InsertAfter(vor + danach + "\r");
+        const int32_t start = r.Start() + Len(davor);
+        r.InsertAfter(davor + vor + danach + "\r");
         doc_->Comments().Add(doc_->Range(start, start + Len(vor)), kommentar);
         return *this;
     }

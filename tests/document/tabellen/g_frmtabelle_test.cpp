@@ -58,8 +58,9 @@ TEST_F(Dialog, SteuerelementeUndBeschriftungen) {
         EXPECT_EQ(caption, s.beschriftung);
         EXPECT_EQ(s.element->Left(), s.links);
         EXPECT_EQ(s.element->Top(), s.oben);
-        EXPECT_EQ(s.element->Width(), s.breite);
-        EXPECT_EQ(s.element->Height(), s.höhe);
+        // At least the designed size: a control grows to a caption its font makes wider.
+        EXPECT_GE(s.element->Width(), s.breite);
+        EXPECT_GE(s.element->Height(), s.höhe);
     }
     // The options belong to the frame: one group.
     EXPECT_EQ(frm.optNeu.parentWidget(), &frm.sevFrame1);

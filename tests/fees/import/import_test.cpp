@@ -114,7 +114,8 @@ TEST_F(Import, DreiZeilenMitLeeremAnteil) {
     Importieren(Mappe({Kopf, {"1/1", 700.0, 12.5, 500.0}, {"1/2", 700.0, 12.5, leer}, {4711.0, "300", "30,5", ""}}));
 
     EXPECT_TRUE(meldungen_.empty());
-    EXPECT_EQ(dialog_.Filter, "Excel Daten (*.xls)|*.xls|Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(dialog_.Filter, "Excel Daten (*.xls;*.xlsx)|*.xls;*.xlsx|Alle Dateien (*.*)|*.*");
+    EXPECT_TRUE(dialog_.CancelError);
     EXPECT_EQ(dialog_.DialogTitle, "Datei mit ALB Daten auswählen");
     EXPECT_EQ(dialog_.InitDir, KomponentenOrdner().string());
     ASSERT_EQ(form_->Gitter.Rows(), 4);
@@ -199,13 +200,33 @@ TEST_F(Import, MappeOderBlattNichtZuÖffnen) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(Import, AbgebrochenerDialogNimmtDenLetztenNamen) {
-    const auto p = Mappe({Kopf, {"1/1", 10.0, 1.0}});
+TEST_F(Import, AbgebrochenerDialogImportiertNichts) {
+    // Imported once; the dialog opened again still holds that file's name, and is cancelled.
+    form_->Gitter.CellText(1, 1, "alt");
+    const auto p = Mappe({Kopf, {"1/1", 10.0, 1.0}, {"1/2", 20.0, 2.0, 500.0}});
     Importieren(p);
-    ASSERT_EQ(form_->Gitter.Rows(), 2);
+    ASSERT_EQ(form_->Gitter.Rows(), 3);
+    const auto zeilen = [this] {
+        std::vector<std::vector<std::string>> z;
+        for (int32_t r = 1; r <= form_->Gitter.Rows(); ++r) z.push_back(Zeile(r));
+        return z;
+    };
+    const auto vorher = zeilen();
+    const auto gebührenVorher = form_->Gebühren;
+    const int32_t zeileVorher = form_->Gitter.Row();
     Importieren({});
     EXPECT_EQ(dialog_.FileName, p.string());
-    EXPECT_EQ(form_->Gitter.Rows(), 3);
+    EXPECT_EQ(zeilen(), vorher);
+    EXPECT_EQ(form_->Gebühren, gebührenVorher);
+    EXPECT_EQ(form_->Gitter.Row(), zeileVorher);
+    EXPECT_TRUE(meldungen_.empty());
+    EXPECT_EQ(excel::Application::Global()->Workbooks().Count(), 0);
+    EXPECT_EQ(Log(), "");
+    // Also the first import of a form, whose dialog holds no name yet, is cancelled silently.
+    form_ = std::make_unique<frmKat1>();
+    form_->Show();
+    Importieren({});
+    EXPECT_EQ(form_->Gitter.Rows(), 1);
     EXPECT_TRUE(meldungen_.empty());
 }
 

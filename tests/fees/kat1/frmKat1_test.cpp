@@ -557,6 +557,63 @@ TEST_F(Kat1, RundreiseGitterAnteileBezugUndErmaessigung) {
     }
 }
 
+// Shares of every size against every reference value, in one table with rows whose share is the
+// whole (no share line): written, saved and read back, the grid, the reference value and the fees
+// are what they were; Refresh changes no fee, and OK writes the same table again.
+TEST_F(Kat1, RundreiseAnteileUndBezugswerte) {
+    const int32_t anteile[] = {1, 25, 333, 999, 1000, 1500, 2500, 4999};
+    const auto tabellentext = [](word::Table t) {
+        std::string text;
+        for (int32_t r = 1; r <= t.Rows().Count(); ++r)
+            for (int32_t c = 1; c <= 5; ++c) text += Zelle(t, r, c) + "|";
+        return text;
+    };
+    const auto gitter = [](frmKat1& form) {
+        std::vector<std::string> zellen;
+        for (int32_t r = 1; r <= form.Gitter.Rows(); ++r)
+            for (int32_t k = 1; k <= 5; ++k) zellen.push_back(form.Gitter.CellText(r, k));
+        return zellen;
+    };
+    for (const int32_t bezug : {50, 500, 1000, 2000, 5000}) {
+        SCOPED_TRACE(bezug);
+        NeuesDokument();
+        frmKat1& form = Öffnen();
+        form.mskBezug.Text(std::to_string(bezug));
+        const int32_t n = static_cast<int32_t>(std::size(anteile)) + 2;
+        Zeilen(form, n, "   2.500", "   35,00");
+        // The whole share as the user types it; 1000 of 1000 as a new line has it.
+        const auto ganz = [&](int32_t r) {
+            if (bezug != 1000) Tippen(form, r, 4, std::to_string(bezug));
+        };
+        ganz(1);
+        for (int32_t i = 0; i < n - 2; ++i)
+            if (anteile[i] != bezug || bezug != 1000) Tippen(form, i + 2, 4, std::to_string(anteile[i]));
+        ganz(n);
+        const std::vector<std::string> vorher = gitter(form);
+        const std::vector<double> gebühren = form.Gebühren;
+        form.CommandEnde_Click();
+        auto t = TabellenMit(*Sitzung().Doc, Marke);
+        ASSERT_EQ(t.size(), 1u);
+        const std::string geschrieben = tabellentext(t[0]);
+        EXPECT_NE(geschrieben.find("Ihr Anteil 1.500/" + std::to_string(bezug)), std::string::npos) << geschrieben;
+
+        Wiedereröffnen();
+        frmKat1& wieder = Öffnen();
+        ASSERT_TRUE(wieder.WordTabelle().has_value());
+        EXPECT_EQ(gitter(wieder), vorher);
+        EXPECT_EQ(Val(wieder.mskBezug.Text()), bezug);
+        wieder.cmdRefresh_Click();
+        EXPECT_EQ(gitter(wieder), vorher) << "Refresh changes no fee";
+        ASSERT_EQ(wieder.Gebühren.size(), gebühren.size());
+        for (size_t r = 1; r < gebühren.size(); ++r) EXPECT_NEAR(wieder.Gebühren[r], gebühren[r], 1e-9) << r;
+        wieder.CommandEnde_Click();
+        t = TabellenMit(*Sitzung().Doc, Marke);
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(tabellentext(t[0]), geschrieben);
+    }
+    EXPECT_EQ(Log(), "");
+}
+
 // Tables written by hand (or by an older version) read back by their texts.
 TEST_F(Kat1, LesenVonZeilentexten) {
     word::Document& doc = NeuesDokument();
@@ -568,7 +625,7 @@ TEST_F(Kat1, LesenVonZeilentexten) {
     setze(2, 1, "Flst.Nr. 12/3\vBetrag :  €   460,17 Ihr Anteil  333/1000");
     setze(2, 3, "     500");
     setze(2, 5, "  511,29 €");
-    setze(3, 1, "Flst.Nr. 7");  // no share line: share 1000 whatever the reference value
+    setze(3, 1, "Flst.Nr. 7");  // no share line: the whole share, the reference value the share lines set
     setze(4, 1, "Flst.Nr. 8\vBetrag :  €   100,00 Ihr Anteil   25/50");
     setze(5, 1, "Die Gebühr ist nach Nr. 78.1.2 um 5% ermäßigt");
     BookmarkSetzen(t, Marke);
@@ -579,10 +636,10 @@ TEST_F(Kat1, LesenVonZeilentexten) {
     EXPECT_EQ(form.Gitter.CellText(1, 2), "     500");
     EXPECT_EQ(form.Gitter.CellText(1, 4), " 333");
     EXPECT_EQ(form.Gitter.CellText(1, 5), "  511,29");
-    EXPECT_EQ(form.Gitter.CellText(2, 4), "1000");
+    EXPECT_EQ(form.Gitter.CellText(2, 4), "  50");
     EXPECT_EQ(form.Gitter.CellText(2, 5), "    0,00");
-    // With a reference value of two digits the last 9 characters start with a letter: share 1.
-    EXPECT_EQ(form.Gitter.CellText(3, 4), "   1");
+    // A reference value of two digits: the share is the number between " Ihr Anteil " and "/".
+    EXPECT_EQ(form.Gitter.CellText(3, 4), "  25");
     EXPECT_EQ(form.Gebühren, (std::vector<double>{0, 511.29, 0, 0}));
     EXPECT_EQ(form.mskBezug.Text().substr(0, 2), "50");
     EXPECT_EQ(form.MaskEdBoxErmäßigung.Text(), " 5");

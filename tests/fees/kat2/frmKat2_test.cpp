@@ -312,6 +312,11 @@ TEST_F(Kat2, RundreiseSchreibenUndWiederLesen) {
          {"Flst.Nr. 10", "50.000,00", "  1", "1000", "  127,82", "Haus"}},
         {{"Flst.Nr. 11", "  50.000", "   1", "1.500", "  191,73", "Haus"},
          {"Flst.Nr. 11", "50.000,00", "  1", "1500", "  191,73", "Haus"}},
+        // A description that happens to end like a share written after it is the description.
+        {{"Flst.Nr. 12", "  50.000", "   1", "1000", "  127,82", "Garage 0/1000"},
+         {"Flst.Nr. 12", "50.000,00", "  1", "1000", "  127,82", "Garage 0/1000"}},
+        {{"Flst.Nr. 13", "  50.000", "   1", " 500", "   63,91", "Anbau -5/1000"},
+         {"Flst.Nr. 13", "50.000,00", "  1", " 500", "   63,91", "Anbau -5/1000"}},
     };
     for (const Fall& c : fälle) {
         SCOPED_TRACE(Text(c.geschrieben));

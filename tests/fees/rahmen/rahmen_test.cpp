@@ -1,7 +1,6 @@
 // The fee-form framework on real widgets (offscreen) and real documents, through a small test
 // form: the share rule, the grid handlers, deleting lines, where OK puts the new table, cancel.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QApplication>
 #include <QMdiArea>
@@ -25,6 +24,7 @@
 #include "platform/ui/System.h"
 #include "platform/word/Word.h"
 #include "runtime/Zeichenketten.h"
+#include "testpaket.h"
 #include "testsupport.h"
 
 using namespace flavo;
@@ -35,25 +35,6 @@ using test::TabellenMit;
 using test::Zelle;
 
 namespace {
-
-// The parts of a .docx and their bytes.
-std::map<std::string, std::string> Teile(const std::filesystem::path& datei) {
-    std::map<std::string, std::string> teile;
-    int err = 0;
-    zip_t* z = zip_open(datei.c_str(), ZIP_RDONLY, &err);
-    if (!z) return teile;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-        std::string daten(st.size, '\0');
-        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-        zip_fread(f, daten.data(), st.size);
-        zip_fclose(f);
-        teile[st.name] = daten;
-    }
-    zip_close(z);
-    return teile;
-}
 
 // The position of `text` in the main text (ASCII documents without tables before it).
 int32_t Stelle(word::Document& doc, const std::string& text, int32_t ab = 0) {
@@ -378,16 +359,16 @@ TEST_F(Rahmen, OkMitGefundenerTabelleSchreibtGenauAnIhrenPlatz) {
     EXPECT_EQ(tabellen[0].Range().Start(), start);
     EXPECT_EQ(Zelle(tabellen[0], 2, 1), "Flst.Nr. 1");
     // In the old one's place: no paragraph for the fee table at "wynStart" (the sum table's own
-    // placement adds one there), one empty paragraph at the end.
+    // placement adds one there), and none at the end, since no new table was written.
     EXPECT_EQ(vorher, "Oben\r[Flavo_HX_02_Test]Unten Platz\rSchluss\r");
-    EXPECT_EQ(Gliederung(doc), "Oben\r[Flavo_HX_02_Test]Unten \r[RE_Summe]\rPlatz\rSchluss\r\r");
+    EXPECT_EQ(Gliederung(doc), "Oben\r[Flavo_HX_02_Test]Unten \r[RE_Summe]\rPlatz\rSchluss\r");
 }
 
 TEST_F(Rahmen, AbbruchLässtDasDokumentUnverändert) {
     auto& doc = NeuesDokument("Kopf\rErster Platz\rEnde");
     Kommentieren(doc, "Platz", "wynStart");
     doc.Save();
-    const auto vorher = Teile(ordner_ / "Auftrag.docx");
+    const auto vorher = test::PaketTeile(ordner_ / "Auftrag.docx");
     ASSERT_FALSE(vorher.empty());
 
     Testformular form;
@@ -398,7 +379,7 @@ TEST_F(Rahmen, AbbruchLässtDasDokumentUnverändert) {
     form.CommandAbbruch.click();
     EXPECT_FALSE(form.Loaded());
     doc.Save();
-    EXPECT_EQ(Teile(ordner_ / "Auftrag.docx"), vorher);
+    EXPECT_EQ(test::PaketTeile(ordner_ / "Auftrag.docx"), vorher);
 }
 
 TEST_F(Rahmen, OkOhneDokumentProtokolliertUnterDemHandlerUndSchließt) {

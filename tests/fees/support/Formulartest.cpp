@@ -137,3 +137,20 @@ void FormularsitzungEinrichten(const std::filesystem::path& ordner) {
 }
 
 }  // namespace flavo::test
+
+namespace flavo::test {
+
+void AuftragswerteSetzen() {
+    Flurstückswerte& w = Sitzung().Werte;
+    w = Flurstückswerte{};
+    w.Flurstücksnummer = "12/3";
+    w.Fläche = 500;
+    w.Bodenwert = 120;
+    w.Baukosten = 250000;
+    w.Lage = "Wohnhaus";
+    w.Flurstücke = 3;
+    w.Grenzlänge = 250;
+    w.Achslänge = 100;
+}
+
+}  // namespace flavo::test

@@ -83,6 +83,10 @@ protected:
     std::unique_ptr<QMdiArea> mdi_;
 };
 
+// The parcel values of a job as the host hands them over: parcel 12/3, 500 m² at 120 €/m², building
+// costs 250 000 € for a "Wohnhaus", 3 parcels, 250 m of new boundaries on an axis of 100 m.
+void AuftragswerteSetzen();
+
 // The session of a fee form's tests: the error log in the scratch folder, table numbers from 0,
 // full VAT and no reduction.
 void FormularsitzungEinrichten(const std::filesystem::path& ordner);

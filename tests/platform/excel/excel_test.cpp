@@ -5,6 +5,7 @@
 #include "Mappenschreiber.h"
 #include "platform/excel/Excel.h"
 #include "runtime/Datum.h"
+#include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
 #include "testsupport.h"
 
@@ -65,6 +66,7 @@ struct Fremd {
     const char* datei;
     const char* aktiv;
     std::vector<Erwartet> zellen;
+    const char* blatt = nullptr;  // the sheet the cells are on; the active one when not given
 };
 
 TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
@@ -81,8 +83,7 @@ TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
         // time of 10 days 15:10:10 is a time by its [hh] format.
         {"date.xlsx", "Sheet1",
          {{1, 1, neujahr}, {2, 1, zweiter}, {1, 2, 15.0}, {3, 2, 17.0}, {3, 1, Datum{11.632060185185200}}}},
-        // The older format's reader hands times out without their whole days.
-        {"date.xls", "Sheet1", {{1, 1, neujahr}, {2, 1, zweiter}, {1, 2, 15.0}, {3, 1, Datum{0.632060185185185}}}},
+        {"date.xls", "Sheet1", {{1, 1, neujahr}, {2, 1, zweiter}, {1, 2, 15.0}, {3, 1, Datum{11.632060185185185}}}},
         {"empty_shared_string.xlsx", "Sheet1", {{1, 1, "abc"}, {2, 1, ""}, {3, 1, leer}}},
         {"empty_sheet.xlsx", "Sheet1", {{1, 1, leer}, {2, 4, leer}}},
         {"errors.xlsx", "Feuil1",
@@ -94,6 +95,43 @@ TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
         {"merge_cells.xls", "Sheet1", {{1, 1, "Row Merge"}, {1, 2, leer}, {1, 3, "Not Merged"}, {2, 2, "Chunk Merged"}}},
         // The relationship id under a prefix of the writer's own choosing.
         {"nonstandard-xml-ns-prefix.xlsx", "Sheet1", {{1, 1, "a"}, {1, 2, "b"}, {2, 1, 1.0}, {3, 2, 4.0}}},
+        // The .xls files below as LibreOffice 7.4 reads them (its text export writes booleans as
+        // 1 and 0). Excel 5/95 files ("Book" stream, 8-bit texts in the workbook's code page):
+        {"biff5-rich-text-string.xls", "Sheet1",
+         {{1, 1, "ELECTORAL DIVISION OF SOMERSET EAST ; FIELD-CÓRNËTCY No. 5, ZWAGERSHÓÊN."}, {4, 1, 1788.0},
+          {4, 2, "McNally"}, {2, 1, leer}}},
+        // Formula results of every kind, a boolean cell, a date by its format, a number as text.
+        {"issue_643_biff5_formula.xls", "SheetJS",
+         {{1, 1, 1.0}, {1, 3, 3.0}, {2, 1, true}, {2, 2, false}, {2, 4, "sheetjs"},
+          {3, 3, Datum{DatumAus(2014, 2, 19).Wert + 14.5 / 24}}, {3, 4, "0.3"}, {4, 2, 1.0}, {4, 3, "qux"}}},
+        {"ptgexp-truncated-operand.xls", "Tab 1",
+         {{3, 3, "Cost"}, {7, 1, "Microsoft Corp"}, {7, 2, 100.0}, {7, 3, 96.125}, {7, 4, 9612.5}}},
+        {"malformed_format.xls", "2014", {{1, 1, "GENNAIO"}, {2, 1, 1.0}, {2, 2, "Capodanno"}, {3, 4, "Domenica"}}},
+        // The active tab is the tenth of eleven empty sheets.
+        {"misc_biff5_parsing.xls", "Sheet10", {{1, 1, leer}}},
+        // Excel 97-2003: formula results (number, text, empty text, boolean, error, non-Latin text).
+        {"formula_test_sjmachin.xls", "Sheet1",
+         {{2, 2, "МОСКВА Москва"}, {3, 2, 1.0 / 7}, {4, 2, "ABCDEF"}, {5, 2, ""}, {6, 2, true}, {7, 2, leer, true},
+          {8, 2, "МОСКВА Москва"}, {9, 1, leer}}},
+        {"xls_formula.xls", "Sheet1", {{1, 1, 10.0}, {2, 1, 20.0}, {3, 1, 110.0}, {4, 1, 65.0}}},
+        {"xls_formula.xls", "Sheet1", {{1, 1, 55.0}}, "Sheet2"},
+        {"formula-date-format.xls", "Sheet1", {{1, 1, DatumAus(2017, 2, 27)}, {2, 1, DatumAus(2017, 2, 28)}}},
+        {"invalid_formula.xls", "Sheet1", {{1, 1, leer, true}}},
+        // The 1904 date system; the elapsed time of 10 days 15:10:10 counts from 1 January 1904.
+        {"date_1904.xls", "Sheet1",
+         {{1, 1, neujahr}, {2, 1, zweiter}, {1, 2, 15.0}, {3, 1, Datum{1462 + 10.632060185185185}}}},
+        // Strings split across CONTINUE records, one of them where a record ends.
+        {"sst_continue.xls", "Sheet1",
+         {{1, 1, "This is a long string with a serial number at the end 0001"},
+          {134, 1, "This is a long string with a serial number at the end 0134"},
+          {135, 1, "This is a long string with a serial num"}, {136, 1, "New CONTINUE block"}}},
+        // A declared string count that is too small.
+        {"gh548_incorrect_sst_unique_count.xls", "System Level Data", {{2, 2, "Title:"}, {6, 3, "December 2022"}}},
+        {"gh548_incorrect_sst_unique_count.xls", "System Level Data",
+         {{4, 1, "Code"}, {4, 4, "Acute Code"}, {257, 7, 0.0}}, "Acute Trust Mapping"},
+        {"capitalized_wbook_stream.xls", "Sheet1", {{1, 1, leer}}},
+        {"xls_wrong_decimals.xls", "Sheet1", {{1, 1, 0.525625}}},
+        {"empty-string.xls", "Sheet1", {{1, 1, ""}}},
     };
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.datei);
@@ -103,7 +141,34 @@ TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
         EXPECT_EQ(aktiv->Name(), f.aktiv);
         EXPECT_EQ(aktiv->Type(), excel::xlWorksheet);
         // As the import reaches it: Worksheets of the application's active workbook.
-        PrüfeZellen(Application::Global()->Worksheets(aktiv->Name()), f.zellen, f.datei);
+        PrüfeZellen(Application::Global()->Worksheets(f.blatt ? f.blatt : aktiv->Name()), f.zellen, f.datei);
+        mappe->Close();
+    }
+}
+
+TEST_F(ExcelTest, FremdeXlsNennenIhreBlätter) {
+    // Every worksheet by the name LibreOffice gives it, in tab order, and no other sheet.
+    struct Fall {
+        const char* datei;
+        std::vector<std::string> blätter;
+    };
+    std::vector<std::string> elf;
+    for (int i = 1; i <= 11; ++i) elf.push_back("Sheet" + std::to_string(i));
+    for (const auto& f : std::vector<Fall>{
+             {"misc_biff5_parsing.xls", elf},
+             {"ptgexp-truncated-operand.xls", {"Tab 1"}},
+             {"formula_test_sjmachin.xls", {"Sheet1", "Sheet2", "Sheet3"}},
+             {"gh548_incorrect_sst_unique_count.xls",
+              {"System Level Data", "System Mapping", "Provider Level Data", "Non-Booked Data",
+               "Booked Appointments Data", "Acute Trust Footprint Data", "Acute Trust Mapping"}}}) {
+        SCOPED_TRACE(f.datei);
+        auto mappe = Öffnen(test::Fixtures() / "foreign-workbooks" / f.datei);
+        EXPECT_EQ(mappe->SheetCount(), static_cast<int32_t>(f.blätter.size()));
+        for (size_t i = 0; i < f.blätter.size(); ++i) {
+            const std::string& name = f.blätter[i];
+            EXPECT_EQ(FehlerVon([&] { EXPECT_EQ(mappe->Worksheets(name)->Index(), static_cast<int32_t>(i + 1)); }), 0)
+                << name;
+        }
         mappe->Close();
     }
 }
@@ -236,6 +301,7 @@ TEST_F(ExcelTest, UnlesbareDateienWerdenAbgewiesen) {
         std::string datei;
         const char* grund;  // part of the message
     };
+    auto fremd = [](const char* datei) { return (test::Fixtures() / "foreign-workbooks" / datei).string(); };
     for (const auto& f : std::vector<Fall>{{"fehlt.xlsx", "nicht gefunden"},
                                            {"ordner.xlsx", "keine Datei"},
                                            {"halb.xlsx", "Zip-Paket"},
@@ -247,7 +313,11 @@ TEST_F(ExcelTest, UnlesbareDateienWerdenAbgewiesen) {
                                            {"sst.xlsx", "gemeinsamen Zeichenfolgen"},
                                            {"ref.xlsx", "Zellbezug"},
                                            {"zahl.xlsx", "Zahl"},
-                                           {"ohneblatt.xlsx", "fehlt im Paket"}}) {
+                                           {"ohneblatt.xlsx", "fehlt im Paket"},
+                                           {fremd("biff4_no_format_no_window2.xls"), "Excel 2 bis 4"},
+                                           {fremd("too_small.xls"), "Dateiformat"},
+                                           // Declares far more sectors than the file holds.
+                                           {fremd("OOM_alloc3.xls"), "Verbunddatei"}}) {
         SCOPED_TRACE(f.datei);
         std::string text;
         std::string pfad = (dir / f.datei).string();
@@ -270,6 +340,144 @@ TEST_F(ExcelTest, ZuGroßerTeilWirdNichtEntpackt) {
     std::string text;
     EXPECT_EQ(FehlerVon([&] { Öffnen(bombe); }, &text), 1004);
     EXPECT_NE(text.find("zu groß"), std::string::npos) << text;
+}
+
+// ---- damaged .xls files and what the readers log ----
+
+// What the trapped failures of the layer hand to the error log, as "module.procedure: text".
+std::vector<std::string>& Protokoll() {
+    static std::vector<std::string> p;
+    return p;
+}
+
+void Mitschreiben(const std::string& modul, const std::string& prozedur) {
+    Protokoll().push_back(modul + "." + prozedur + ": " + Err().Beschreibung);
+}
+
+class ProtokollTest : public ExcelTest {
+protected:
+    void SetUp() override {
+        vorher_ = AktuellerProtokollierer();
+        Protokoll().clear();
+        SetzeProtokollierer(Mitschreiben);
+    }
+    void TearDown() override {
+        SetzeProtokollierer(vorher_);
+        ExcelTest::TearDown();
+    }
+    Protokollierer vorher_ = nullptr;
+};
+
+// A copy of a file with the first occurrence of `alt` replaced by `neu` (of the same length).
+std::filesystem::path Verändert(const char* datei, const std::string& alt, const std::string& neu) {
+    std::string inhalt = test::DateiLesen(test::Fixtures() / "foreign-workbooks" / datei);
+    size_t o = inhalt.find(alt);
+    if (o == std::string::npos || alt.size() != neu.size()) throw std::runtime_error("Muster fehlt");
+    inhalt.replace(o, alt.size(), neu);
+    auto p = test::Scratch() / datei;
+    test::DateiSchreiben(p, inhalt);
+    return p;
+}
+
+TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
+    using namespace std::string_literals;
+    // merge_cells.xls: its code page record, the sheet's entry in the globals and the record of
+    // cell A1 ("Row Merge", the second shared string).
+    const std::string codeseite = "\x42\x00\x02\x00\xb0\x04"s;
+    const std::string blatt = "\x85\x00\x0e\x00\x27\x3b\x00\x00"s;
+    const std::string a1 = "\xfd\x00\x0a\x00\x00\x00\x00\x00\x3e\x00\x01\x00\x00\x00"s;
+    struct Fall {
+        const char* was;
+        std::string alt, neu;
+        const char* abgewiesen;  // part of the refusal, or nullptr when the workbook opens
+        const char* protokoll;   // part of the logged text when it opens
+    };
+    const std::vector<Fall> fälle{
+        {"verschlüsselt", codeseite, "\x2f"s + codeseite.substr(1), "Kennwort", nullptr},
+        {"Blatt außerhalb des Stroms", blatt, blatt.substr(0, 7) + "\x70", "nicht zu finden", nullptr},
+        {"Satz länger als der Strom", a1, a1.substr(0, 2) + "\xff\xff" + a1.substr(4), "unvollständig", nullptr},
+        {"Zeichenfolge fehlt", a1, a1.substr(0, 10) + "\xff\xff\xff\x00"s, nullptr,
+         "Excel.Workbooks.Open: Datei '*': Blatt 'Sheet1', Zelle A1: "},
+        {"Zelleintrag von Excel 2", a1, "\x04"s + a1.substr(1), nullptr, "im Format von Excel 2 bis 4"},
+        {"Zelleintrag zu kurz", a1, "\xfd\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s, nullptr,
+         "Ein Zelleintrag ist unvollständig"},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.was);
+        Protokoll().clear();
+        auto p = Verändert("merge_cells.xls", f.alt, f.neu);
+        const std::string vorher = test::DateiLesen(p);
+        std::string text;
+        int32_t nr = FehlerVon([&] { Öffnen(p); }, &text);
+        EXPECT_EQ(test::DateiLesen(p), vorher);
+        if (f.abgewiesen) {
+            EXPECT_EQ(nr, 1004);
+            EXPECT_NE(text.find(f.abgewiesen), std::string::npos) << text;
+            EXPECT_TRUE(Protokoll().empty());
+            continue;
+        }
+        ASSERT_EQ(nr, 0) << text;
+        ASSERT_EQ(Protokoll().size(), 1u);
+        std::string erwartet = f.protokoll;
+        size_t stern = erwartet.find('*');
+        if (stern != std::string::npos) erwartet.replace(stern, 1, p.string());
+        EXPECT_NE(Protokoll()[0].find(erwartet), std::string::npos) << Protokoll()[0];
+        // The damaged cell reads as empty, the rest of the sheet as it stands.
+        auto blatt1 = Application::Global()->Worksheets("Sheet1");
+        EXPECT_EQ(blatt1->Cells(1, 1).Value(), Variant());
+        EXPECT_EQ(blatt1->Cells(1, 3).Value(), Variant("Not Merged"));
+        EXPECT_EQ(blatt1->Cells(2, 2).Value(), Variant("Chunk Merged"));
+    }
+}
+
+TEST_F(ExcelTest, VerbunddateiMitVerdrehtemVerzeichnisWirdAbgewiesen) {
+    // A directory entry's links (left, right sibling) set to point where no entry may: the
+    // second entry beside the root, and the root beside the workbook stream.
+    const std::string xls = test::DateiLesen(test::Fixtures() / "foreign-workbooks" / "merge_cells.xls");
+    auto utf16 = [](const std::string& name) {
+        std::string r;
+        for (char c : name) r += {c, '\0'};
+        return r;
+    };
+    struct Fall {
+        const char* eintrag;
+        size_t feld;  // 0x44 left, 0x48 right
+        char ziel;    // the entry linked to
+    };
+    for (const auto& f : {Fall{"Root Entry", 0x48, 1}, Fall{"Workbook", 0x44, 0}}) {
+        SCOPED_TRACE(f.eintrag);
+        std::string inhalt = xls;
+        size_t o = inhalt.find(utf16(f.eintrag));
+        ASSERT_NE(o, std::string::npos);
+        inhalt.replace(o + f.feld, 4, std::string{f.ziel, '\0', '\0', '\0'});
+        auto p = test::Scratch() / "verzeichnis.xls";
+        test::DateiSchreiben(p, inhalt);
+        std::string text;
+        EXPECT_EQ(FehlerVon([&] { Öffnen(p); }, &text), 1004);
+        EXPECT_NE(text.find("Verzeichnis der Verbunddatei"), std::string::npos) << text;
+    }
+}
+
+TEST_F(ProtokollTest, XlsxFormelOhneErgebnisIstLeerUndProtokolliert) {
+    auto dir = test::Scratch();
+    auto gut = dir / "gut.xlsx";
+    test::XlsxSchreiben(gut, {{"a", 1.0}});
+    auto p = dir / "formeln.xlsx";
+    test::TeilErsetzen(gut, p, "xl/worksheets/sheet1.xml",
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                       "<row r=\"2\"><c r=\"A2\"><f>1+1</f></c><c r=\"B2\"><f>2+2</f><v>4</v></c>"
+                       "<c r=\"C2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+                       "<c r=\"D2\" t=\"b\"><f>1=1</f><v>1</v></c><c r=\"E2\" t=\"str\"><f>C2</f></c></row>"
+                       "</sheetData></worksheet>");
+    auto mappe = Öffnen(p);
+    PrüfeZellen(mappe->Worksheets("ALB"), {{2, 1, Variant()}, {2, 2, 4.0}, {2, 3, "ab"}, {2, 4, true}, {2, 5, Variant()}},
+                "formeln.xlsx");
+    ASSERT_EQ(Protokoll().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        std::string zelle = i == 0 ? "A2" : "E2";
+        EXPECT_EQ(Protokoll()[i], "Excel.Workbooks.Open: Datei '" + p.string() + "': Blatt 'ALB', Zelle " + zelle +
+                                      ": Die Formel hat kein gespeichertes Ergebnis; die Zelle wird leer gelesen.");
+    }
 }
 
 // ---- life cycle ----

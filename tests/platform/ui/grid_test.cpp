@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <functional>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
@@ -310,6 +311,88 @@ TEST(Grid, RowAndColumnEventsFireForUserMovesBeforeTheCellMoves) {
         "Row 3 at 2,2", "Col 4 at 2,2",       "Entered 3,4 at 3,4",
     };
     EXPECT_EQ(ereignisse, erwartet);
+}
+
+// What code sees of a grid: rows, current cell, every text, the row heights.
+std::string Zustand(const ui::Grid& g) {
+    std::string z = std::to_string(g.Rows()) + " rows, at " + std::to_string(g.Row()) + "," + std::to_string(g.Col()) + ":";
+    for (int r = 1; r <= g.Rows(); ++r) {
+        z += " [" + std::to_string(g.RowHeight(r));
+        for (int c = 1; c <= g.Cols(); ++c) z += "|" + g.CellText(r, c);
+        z += "]";
+    }
+    return z;
+}
+
+TEST(Grid, ABatchChangesNothingButWhenTheViewCatchesUp) {
+    // The same calls on two grids, one of them in a batch, leave the same grid after every call;
+    // calls that work with the view's own cursor or selection (delete, select, Rows) come between
+    // the cheap ones (moves, texts, inserts).
+    const std::vector<std::function<void(ui::Grid&)>> schritte{
+        [](ui::Grid& g) { g.InsertRow(g.Row()); },
+        [](ui::Grid& g) { g.RowHeight(g.Row(), 450); },
+        [](ui::Grid& g) { g.Col(2); },
+        [](ui::Grid& g) { g.Text(Variant(2.5)); },
+        [](ui::Grid& g) { g.Row(1); },
+        [](ui::Grid& g) { g.InsertRow(g.Row()); },
+        [](ui::Grid& g) { g.Text("zwischen"); },
+        [](ui::Grid& g) { g.CellText(3, 5, "fünf"); },
+        [](ui::Grid& g) { g.InsertRow(g.Rows()); },
+        [](ui::Grid& g) { g.Col(1); },
+        [](ui::Grid& g) { g.Text("unten"); },
+        [](ui::Grid& g) { g.DeleteRow(2); },
+        [](ui::Grid& g) { g.Text("nach dem Löschen"); },
+        [](ui::Grid& g) { g.SelectRow(1); },
+        [](ui::Grid& g) { g.Col(4); },
+        [](ui::Grid& g) { g.Rows(6); },
+        [](ui::Grid& g) { g.Row(6); },
+        [](ui::Grid& g) { g.InsertRow(g.Row()); },
+        [](ui::Grid& g) { g.Text("zuletzt"); },
+    };
+    Gridform ohne, mit;
+    ohne.Show();
+    mit.Show();
+    ui::Grid& a = ohne.GridGebühren1;
+    ui::Grid& b = mit.GridGebühren1;
+    int ereignisse = 0;
+    b.RowChanged = [&](int32_t) { ++ereignisse; };
+    b.ColChanged = [&](int32_t) { ++ereignisse; };
+    b.CellEntered = [&](int32_t, int32_t) { ++ereignisse; };
+    b.CellIsDirty = [&](int16_t&) { ++ereignisse; };
+    b.StapelBeginnen();
+    b.StapelBeginnen();  // nested: only the outer end counts
+    EXPECT_FALSE(b.updatesEnabled());
+    for (size_t i = 0; i < schritte.size(); ++i) {
+        schritte[i](a);
+        schritte[i](b);
+        ASSERT_EQ(Zustand(b), Zustand(a)) << "after step " << i + 1;
+    }
+    b.StapelBeenden();
+    EXPECT_TRUE(b.ImStapel());
+    EXPECT_FALSE(b.updatesEnabled());
+    b.StapelBeenden();
+    EXPECT_FALSE(b.ImStapel());
+    EXPECT_TRUE(b.updatesEnabled());
+    EXPECT_EQ(ereignisse, 0);
+    // Now the view has caught up: its cursor, its selection and its rows' places are the same.
+    EXPECT_EQ(Zustand(b), Zustand(a));
+    EXPECT_EQ(b.currentIndex(), b.model()->index(a.Row() - 1, a.Col() - 1));
+    const auto auswahl = [](const ui::Grid& g) {
+        std::vector<std::pair<int, int>> zellen;
+        for (const QModelIndex& i : g.selectionModel()->selectedIndexes()) zellen.emplace_back(i.row(), i.column());
+        return zellen;
+    };
+    EXPECT_EQ(auswahl(b), auswahl(a));
+    EXPECT_EQ(b.SelectedCount(), a.SelectedCount());
+    for (int r = 1; r <= a.Rows(); ++r) EXPECT_EQ(b.RowTop(r), a.RowTop(r)) << r;
+    EXPECT_EQ(b.item(b.Rows() - 1, 4)->flags() & Qt::ItemIsEditable, 0);  // new rows keep the column's settings
+    // A grid that was not painting before the batch is not painting after it.
+    b.setUpdatesEnabled(false);
+    b.StapelBeginnen();
+    b.StapelBeenden();
+    EXPECT_FALSE(b.updatesEnabled());
+    b.StapelBeenden();  // one end too many changes nothing
+    EXPECT_FALSE(b.ImStapel());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/word/Word.h"
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Zeichenketten.h"
+#include "summenplatz.h"
 #include "testsupport.h"
 
 using namespace flavo;
@@ -382,18 +383,7 @@ TEST(Kommentare, PlatzhalterAnDerReferenzZweimalGefuellt) {
     auto d = Document::Neu();
     d->Content().InsertAfter("Netto: Summe");
     d->Comments().Add(d->Range(7, 12), "wynNetto");
-    auto fuellen = [&](const std::string& betrag) {
-        Selection sel = d->Application()->Selection();
-        Range ref = d->Comments().Item(1).Reference();
-        ref.Collapse(wdCollapseEnd);
-        ref.Select();
-        sel.MoveEnd(wdCharacter, 15);
-        std::string fenster = sel.Text();
-        sel.Collapse(wdCollapseStart);
-        auto p = fenster.find(" €");
-        if (p != std::string::npos) sel.MoveEnd(wdCharacter, static_cast<int32_t>(Len(fenster.substr(0, p))) + 3);
-        sel.SetText(betrag + " € ");
-    };
+    auto fuellen = [&](const std::string& betrag) { test::SummeEinsetzen(*d, d->Comments().Item(1), betrag); };
     fuellen("   12,50");
     EXPECT_EQ(d->Content().Text(), "Netto: Summe   12,50 € \r");
     fuellen("  100,00");

@@ -14,43 +14,16 @@
 #include "platform/word/Word.h"
 #include "runtime/Laufzeitfehler.h"
 #include "testsupport.h"
+#include "zipeintraege.h"
 
 using namespace flavo;
 using namespace flavo::word;
+using flavo::test::Eintraege;
+using flavo::test::ZipLesen;
+using flavo::test::ZipSchreiben;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Eintraege = std::vector<std::pair<std::string, std::string>>;
-
-Eintraege ZipLesen(const fs::path& p) {
-    Eintraege r;
-    int err = 0;
-    zip_t* za = zip_open(p.c_str(), ZIP_RDONLY, &err);
-    if (!za) return r;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
-        std::string daten(st.size, '\0');
-        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
-        zip_fread(f, daten.data(), st.size);
-        zip_fclose(f);
-        r.push_back({st.name, daten});
-    }
-    zip_close(za);
-    return r;
-}
-
-void ZipSchreiben(const fs::path& p, const Eintraege& e) {
-    int err = 0;
-    zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(za, nullptr);
-    for (const auto& [name, daten] : e) {
-        zip_source_t* s = zip_source_buffer(za, daten.data(), daten.size(), 0);
-        zip_file_add(za, name.c_str(), s, ZIP_FL_OVERWRITE);
-    }
-    ASSERT_EQ(zip_close(za), 0);
-}
 
 // Office refuses or repairs small files with ZIP64 records.
 bool OhneZip64(const fs::path& p) {

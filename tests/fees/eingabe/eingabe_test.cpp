@@ -1,0 +1,310 @@
+// OK, insert and delete of each fee form pressed by its access key, by the mouse and by Return
+// while a cell edit is still open (and, in the boundary-survey form, while an item is chosen in
+// the chooser and not yet taken): the table written, the grid and the values the host reads back
+// are those of the same input committed before the button was pressed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Formulartest.h"
+#include "component/sitzung/SitzungsDaten.h"
+#include "fees/kat1/frmKat1.h"
+#include "fees/kat2/frmKat2.h"
+#include "fees/kat3/frmKat3.h"
+#include "fees/kat4/frmKat4.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/System.h"
+#include "testsupport.h"
+
+using namespace flavo;
+
+namespace {
+
+enum class Knopf { OK, Einfügen, Löschen };
+enum class Weg { Code, Zugriffstaste, Maus, Eingabetaste };
+const char* Name(Weg w) {
+    switch (w) {
+        case Weg::Code: return "committed first";
+        case Weg::Zugriffstaste: return "access key";
+        case Weg::Maus: return "mouse";
+        case Weg::Eingabetaste: return "Return";
+    }
+    return "";
+}
+
+// The input of a form: a cell and what the user types into it.
+template <class F>
+struct Eingabe;
+template <>
+struct Eingabe<fees::frmKat1> {
+    static constexpr int32_t spalte = 2;  // area
+    static constexpr const char* text = "800";
+};
+template <>
+struct Eingabe<fees::frmKat2> {
+    static constexpr int32_t spalte = 2;  // building costs
+    static constexpr const char* text = "300000";
+};
+template <>
+struct Eingabe<fees::frmKat3> {
+    static constexpr int32_t spalte = 3;  // parcels
+    static constexpr const char* text = "9";
+};
+template <>
+struct Eingabe<fees::frmKat4> {
+    static constexpr int32_t spalte = 4;  // land value
+    static constexpr const char* text = "80";
+};
+
+std::string Werte() {
+    const Flurstückswerte& w = Sitzung().Werte;
+    std::ostringstream s;
+    s << w.Fläche << "|" << w.Bodenwert << "|" << w.Baukosten << "|" << w.Lage << "|" << w.Flurstücke << "|"
+      << w.Grenzlänge << "|" << w.Achslänge;
+    return s.str();
+}
+
+template <class F>
+class Offen : public test::Formularumgebung {
+protected:
+    void SetUp() override {
+        Formularumgebung::SetUp();
+        test::FormularsitzungEinrichten(ordner_);
+        test::FragenBejahen();
+    }
+    void FormFreigeben() override { form_.reset(); }
+
+    void Anfang() {
+        test::AuftragswerteSetzen();
+        NeuesDokument();
+        form_ = std::make_unique<F>();
+        form_->Show();
+        mdi_->activateWindow();
+        QApplication::setActiveWindow(mdi_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mdi_.get()));
+        // Two lines, so that delete acts.
+        form_->Commandneu_Click();
+        form_->Gitter.Row(1);
+    }
+
+    // The user types into a cell; the edit stays open unless the way is by code.
+    void Tippen(int32_t spalte, const char* text, Weg weg) {
+        F& f = *form_;
+        f.Gitter.SetFocus();
+        f.Gitter.Row(1);
+        f.Gitter.Col(spalte);
+        f.Gitter.EditMode(1);
+        QWidget* editor = test::Editor(f.Gitter);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QString::fromLatin1(text));
+        if (weg == Weg::Code) f.Gitter.EndEdit();
+    }
+
+    void Drücken(Knopf k, Weg weg) {
+        F& f = *form_;
+        ui::CommandButton& knopf = k == Knopf::OK ? f.CommandEnde : k == Knopf::Einfügen ? f.CommandNeu : f.CommandLöschen;
+        const Qt::Key taste = k == Knopf::OK ? Qt::Key_O : k == Knopf::Einfügen ? Qt::Key_E : Qt::Key_L;
+        switch (weg) {
+            case Weg::Code: knopf.click(); break;
+            case Weg::Zugriffstaste:
+                // Alt + the letter, where the focus is; the button's shortcut clicks it (animated)
+                // without moving the focus.
+                QTest::keyClick(QApplication::focusWidget(), taste, Qt::AltModifier);
+                QTest::qWait(250);
+                break;
+            case Weg::Maus: QTest::mouseClick(&knopf, Qt::LeftButton); break;
+            case Weg::Eingabetaste:
+                knopf.SetFocus();
+                QTest::keyClick(&knopf, Qt::Key_Return);
+                break;
+        }
+        QApplication::processEvents();
+    }
+
+    // What the press left: the form's table (after OK) or its grid, and the host's values.
+    std::string Ergebnis(Knopf k) {
+        std::string s;
+        if (k == Knopf::OK) {
+            EXPECT_FALSE(form_->Loaded());
+            auto t = test::EinzigeTabelleMit(*Sitzung().Doc, form_->Merkmale().Tabellenname);
+            if (!t) return "no table";
+            for (int32_t r = 1; r <= t->Rows().Count(); ++r)
+                for (int32_t c = 1; c <= t->Columns().Count(); ++c) s += test::Zelle(*t, r, c) + "|";
+        } else {
+            for (int32_t r = 1; r <= form_->Gitter.Rows(); ++r)
+                for (int32_t c = 1; c <= form_->Gitter.Cols(); ++c) s += form_->Gitter.CellText(r, c) + "|";
+        }
+        return s + "\n" + Werte();
+    }
+
+    // Each button, each way: the same as the input committed first.
+    template <class Eingeben>
+    void AlleWege(const Eingeben& eingeben, const std::string& typisch) {
+        for (Knopf k : {Knopf::OK, Knopf::Einfügen, Knopf::Löschen}) {
+            std::string soll;
+            for (Weg weg : {Weg::Code, Weg::Zugriffstaste, Weg::Maus, Weg::Eingabetaste}) {
+                SCOPED_TRACE(std::string(k == Knopf::OK ? "OK" : k == Knopf::Einfügen ? "insert" : "delete") + " by " +
+                             Name(weg));
+                Anfang();
+                eingeben(weg);
+                Drücken(k, weg);
+                const std::string ist = Ergebnis(k);
+                if (weg == Weg::Code) {
+                    soll = ist;
+                    // Delete takes the edited line away; its values stay with the host.
+                    if (k != Knopf::Löschen) {
+                        EXPECT_NE(soll.find(typisch), std::string::npos) << soll;
+                    }
+                } else {
+                    EXPECT_EQ(ist, soll);
+                }
+                form_.reset();
+            }
+        }
+    }
+
+    std::unique_ptr<F> form_;
+};
+
+using Formulare = ::testing::Types<fees::frmKat1, fees::frmKat2, fees::frmKat3, fees::frmKat4>;
+TYPED_TEST_SUITE(Offen, Formulare);
+
+TYPED_TEST(Offen, OffeneZelleGehtInDieTabelleUndZumHost) {
+    using E = Eingabe<TypeParam>;
+    this->AlleWege([this](Weg weg) { this->Tippen(E::spalte, E::text, weg); }, E::text);
+}
+
+using Auswahl = Offen<fees::frmKat3>;
+
+// The item picked in the chooser and not yet taken goes into its line, which is computed with it.
+TEST_F(Auswahl, GewaehlteNummerGehtInDieTabelleUndZumHost) {
+    AlleWege(
+        [this](Weg weg) {
+            if (weg == Weg::Code) {
+                Tippen(2, "4.1.3", weg);
+                return;
+            }
+            form_->Gitter.SetFocus();
+            form_->TestComboEdit(1, 2);
+            form_->ComboBox4.SetFocus();
+            form_->ComboBox4.ListIndex(2);
+        },
+        "4.1.3");
+}
+
+// The chooser from the keyboard: shown over the item cell, it takes Down and typing from the grid;
+// Return takes the item into the line and stays in the cell, Tab takes it and goes on.
+TEST_F(Auswahl, TastaturAmAuswahlfeld) {
+    Anfang();
+    fees::frmKat3& f = *form_;
+    f.Gitter.SetFocus();
+    f.Gitter.Row(1);
+    f.Gitter.Col(1);
+    QTest::keyClick(&f.Gitter, Qt::Key_Right);
+    ASSERT_TRUE(f.ComboBox4.Visible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(f.ComboBox4.Text(), "4.1.2");
+    EXPECT_EQ(QApplication::focusWidget()->window(), f.ComboBox4.window());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(f.ComboBox4.Visible());
+    EXPECT_EQ(f.Gitter.CellText(1, 2), "4.1.3");
+    EXPECT_EQ(f.Gitter.CellText(1, 7), "   13,29");
+    EXPECT_EQ(f.Gitter.Col(), 2);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+
+    // Typing over the item cell types into the chooser; Tab takes the item and moves on.
+    f.TestComboEdit(1, 2);
+    QTest::keyClick(&f.Gitter, Qt::Key_4);
+    QTest::keyClicks(QApplication::focusWidget(), ".1.2");
+    EXPECT_EQ(f.ComboBox4.Text(), "4.1.2");
+    EXPECT_EQ(f.Gitter.CellText(1, 2), "4.1.3") << "the cell underneath is not edited";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(f.ComboBox4.Visible());
+    EXPECT_EQ(f.Gitter.CellText(1, 2), "4.1.2");
+    EXPECT_EQ(f.Gitter.Col(), 3);
+}
+
+// Tab in the last column of the boundary survey and the boundary determination: the new line is
+// ready for typing in column 1.
+template <class F>
+void NachTabBereit(F& f, int32_t letzte) {
+    const int32_t zeilen = f.Gitter.Rows();
+    f.Gitter.SetFocus();
+    f.Gitter.Row(zeilen);
+    f.Gitter.Col(letzte);
+    QTest::keyClick(&f.Gitter, Qt::Key_Tab);
+    EXPECT_EQ(f.Gitter.Rows(), zeilen + 1);
+    EXPECT_EQ(f.Gitter.Col(), 1);
+    EXPECT_EQ(f.Gitter.EditMode(), 1);
+    QWidget* editor = test::Editor(f.Gitter);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Flst.Nr. 99");
+    f.Gitter.EndEdit();
+    EXPECT_EQ(f.Gitter.CellText(zeilen + 1, 1), "Flst.Nr. 99");
+}
+
+TEST_F(Auswahl, NachTabInDerLetztenSpalteBereitZumTippen) {
+    Anfang();
+    NachTabBereit(*form_, 6);
+}
+
+using Grenzfeststellung = Offen<fees::frmKat4>;
+TEST_F(Grenzfeststellung, NachTabInDerLetztenSpalteBereitZumTippen) {
+    Anfang();
+    NachTabBereit(*form_, 5);
+}
+
+}  // namespace
+
+namespace {
+
+using Zerlegung = Offen<fees::frmKat1>;
+
+// Entering the reduction box with the mouse selects the whole box, as Tab does, so what is typed
+// replaces the percent; a second click places the caret.
+TEST_F(Zerlegung, KlickInDieErmaessigungWaehltAlles) {
+    Anfang();
+    fees::frmKat1& f = *form_;
+    f.MaskEdBoxErmäßigung.Text("10");
+    f.Gitter.SetFocus();
+    QTest::mouseClick(&f.MaskEdBoxErmäßigung, Qt::LeftButton, {}, QPoint(2, f.MaskEdBoxErmäßigung.height() / 2));
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.MaskEdBoxErmäßigung));
+    EXPECT_EQ(f.MaskEdBoxErmäßigung.SelStart(), 0);
+    EXPECT_EQ(f.MaskEdBoxErmäßigung.SelLength(), 2);
+    QTest::keyClicks(&f.MaskEdBoxErmäßigung, "12");
+    EXPECT_EQ(f.MaskEdBoxErmäßigung.Text(), "12");
+    QTest::mouseClick(&f.MaskEdBoxErmäßigung, Qt::LeftButton, {}, QPoint(2, f.MaskEdBoxErmäßigung.height() / 2));
+    EXPECT_EQ(f.MaskEdBoxErmäßigung.SelLength(), 0);
+}
+
+// Return in the table-choice dialog confirms it, also when an option has the key.
+TEST(Tabellenwahl, EingabetasteBestaetigt) {
+    ui::AnwendungSicherstellen();
+    G_frmTabelle& dlg = G_frmTabelle::Instanz();
+    dlg.Load();
+    EXPECT_TRUE(dlg.cmdEnde.Default());
+    bool nurNotausgang = false;
+    ui::Form::SetzeModalBeobachter([&](ui::Form& f) {
+        auto& d = dynamic_cast<G_frmTabelle&>(f);
+        d.optTabelle(0).Enabled(true);
+        d.optTabelle(0).Value(true);
+        QTest::keyClick(&d.optTabelle(0), Qt::Key_Return);
+        if (d.Visible()) {
+            nurNotausgang = true;
+            d.Hide();
+        }
+    });
+    dlg.Show(ui::vbModal);
+    ui::Form::SetzeModalBeobachter({});
+    EXPECT_FALSE(nurNotausgang) << "Return did not close the dialog";
+    EXPECT_FALSE(dlg.Visible());
+}
+
+}  // namespace
