@@ -147,6 +147,7 @@ TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
 }
 
 TEST_F(ExcelTest, FremdeXlsNennenIhreBlätter) {
+    FLAVO_BRAUCHT_FIXTURES();
     // Every worksheet by the name LibreOffice gives it, in tab order, and no other sheet.
     struct Fall {
         const char* datei;
@@ -380,6 +381,7 @@ std::filesystem::path Verändert(const char* datei, const std::string& alt, cons
 }
 
 TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
+    FLAVO_BRAUCHT_FIXTURES();
     using namespace std::string_literals;
     // merge_cells.xls: its code page record, the sheet's entry in the globals and the record of
     // cell A1 ("Row Merge", the second shared string).
@@ -431,6 +433,7 @@ TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
 }
 
 TEST_F(ExcelTest, VerbunddateiMitVerdrehtemVerzeichnisWirdAbgewiesen) {
+    FLAVO_BRAUCHT_FIXTURES();
     // A directory entry's links (left, right sibling) set to point where no entry may: the
     // second entry beside the root, and the root beside the workbook stream.
     const std::string xls = test::DateiLesen(test::Fixtures() / "foreign-workbooks" / "merge_cells.xls");
