@@ -224,6 +224,16 @@ std::string CStr(const Variant& v) {
     throw Laufzeitfehler(fehler::Typen);
 }
 
+namespace {
+// A date holds 1 January 100 to 31 December 9999; a number outside (or no number at all) overflows.
+Datum DatumOderUeberlauf(double tage) {
+    constexpr double vorErstem = -657435.0;  // 31 December 99
+    constexpr double nachLetztem = 2958466.0;  // 1 January 10000
+    if (!(tage > vorErstem && tage < nachLetztem)) throw Laufzeitfehler(fehler::Ueberlauf);
+    return Datum{tage};
+}
+}  // namespace
+
 Datum CDate(const Variant& v) {
     if (v.IstText()) {
         Datum d;
@@ -231,10 +241,10 @@ Datum CDate(const Variant& v) {
         // Text with the date separator is a date or nothing, never a grouped number.
         const std::string& trenner = Gebietsschema::Aktuell().DatumTrenner;
         double z = 0;
-        if (v.Text().find(trenner) == std::string::npos && TextAlsZahl(v.Text(), z)) return Datum{z};
+        if (v.Text().find(trenner) == std::string::npos && TextAlsZahl(v.Text(), z)) return DatumOderUeberlauf(z);
         throw Laufzeitfehler(fehler::Typen);
     }
-    return Datum{ZahlOderFehler(v)};
+    return DatumOderUeberlauf(ZahlOderFehler(v));
 }
 
 ComPtr<IUnknown> CObj(const Variant& v) {

@@ -1,10 +1,12 @@
 #include "komponente.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "platform/com/Server.h"
 #include "testsupport.h"
@@ -13,8 +15,14 @@ namespace flavo::test {
 
 void* KomponenteRegistriert() {
     static void* h = [] {
-        auto ordner = BuildDir() / "scratch" / "component-registry";
+        // A registry of this process's own: the test programs run side by side, and one that
+        // unregisters the class must not take it from another.
+        static const auto ordner = BuildDir() / "scratch" / "component-registry" / std::to_string(::getpid());
         std::filesystem::create_directories(ordner);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ordner, ec);
+        });
         setenv("XDG_CONFIG_HOME", ordner.c_str(), 1);
         void* handle = dlopen(FLAVO_KOMPONENTE, RTLD_NOW | RTLD_LOCAL);
         if (!handle) ADD_FAILURE() << dlerror();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,6 +76,9 @@ TEST(Konvertierung, DoubleSingleAndBoolean) {
         {[] { CSng(Variant(1e39)); }, 6},      {[] { CBool(Variant("abc")); }, 13},
         {[] { CBool(Variant::Null()); }, 94},  {[] { CStr(Variant::Null()); }, 94},
         {[] { CDate(Variant("31.2.2008")); }, 13},
+        // Beyond 31 December 9999 or before 1 January 100 a number is no date.
+        {[] { CDate(Variant(2958466.0)); }, 6}, {[] { CDate(Variant(-657435.0)); }, 6},
+        {[] { CDate(Variant("1e300")); }, 6},   {[] { CDate(Variant(std::nan(""))); }, 6},
     };
     for (size_t i = 0; i < std::size(fehler); ++i) EXPECT_EQ(Fehlernummer(fehler[i].f), fehler[i].nummer) << "case " << i;
 
@@ -146,6 +150,8 @@ TEST(Konvertierung, DatesFromText) {
     EXPECT_EQ(CDate(Variant("03.03.08")), DatumAus(2008, 3, 3));
     EXPECT_EQ(CDate(Variant("1.1.30")), DatumAus(1930, 1, 1));
     EXPECT_EQ(CDate(Variant(39510.5)), Datum{39510.5});
+    EXPECT_EQ(CStr(CDate(Variant(2958465.5))), "31.12.9999 12:00:00");
+    EXPECT_EQ(CDate(Variant(-657434.5)), Datum{-657434.5});
     test::Englisch();
     EXPECT_EQ(CDate(Variant("3/4/2008")), DatumAus(2008, 3, 4));
     test::Deutsch();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -9,7 +10,23 @@
 
 namespace flavo::test {
 
-std::filesystem::path Fixtures() { return std::filesystem::path(FLAVO_SHARED_DIR) / "fixtures"; }
+std::filesystem::path Fixtures() {
+    const char* ort = std::getenv("FLAVO_FIXTURES");
+    return (ort && *ort) ? std::filesystem::path(ort) : std::filesystem::path(FLAVO_FIXTURES_DIR);
+}
+
+std::string FixturesFehlen() {
+    std::error_code ec;
+    auto p = Fixtures();
+    if (std::filesystem::is_directory(p, ec)) return {};
+    return "the fixtures made by other programs are not at " + p.string() +
+           " (set FLAVO_FIXTURES to their folder; by default they are ../shared/fixtures beside the checkout)";
+}
+
+bool ImCI() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
 std::filesystem::path BuildDir() { return FLAVO_BUILD_DIR; }
 std::filesystem::path SourceDir() { return FLAVO_SOURCE_DIR; }
 

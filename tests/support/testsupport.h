@@ -3,10 +3,18 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace flavo::test {
 
-// ../shared/fixtures of the checkout (documents and workbooks made by other programs).
+// The documents and workbooks made by other programs: $FLAVO_FIXTURES, else ../shared/fixtures of
+// the checkout. They are not part of the repository; a test that reads them starts with
+// FLAVO_BRAUCHT_FIXTURES().
 std::filesystem::path Fixtures();
+// Empty when Fixtures() is a folder; otherwise the one message saying where they were looked for.
+std::string FixturesFehlen();
+// CI=true: a run that must not skip anything.
+bool ImCI();
 // The build folder, where tests write PNGs and other files for a person to look at.
 std::filesystem::path BuildDir();
 std::filesystem::path SourceDir();
@@ -20,3 +28,14 @@ void Englisch();
 std::string DateiLesen(const std::filesystem::path& p);
 
 }  // namespace flavo::test
+
+// Skips the running test when the fixtures are missing; under CI it fails instead, so that a CI
+// run never passes without them. Returns from the test body, as GTEST_SKIP does.
+#define FLAVO_BRAUCHT_FIXTURES()                                                     \
+    do {                                                                             \
+        const std::string flavo_fehlt_ = ::flavo::test::FixturesFehlen();            \
+        if (!flavo_fehlt_.empty()) {                                                 \
+            if (::flavo::test::ImCI()) GTEST_FAIL() << flavo_fehlt_ << " (CI=true)"; \
+            GTEST_SKIP() << flavo_fehlt_;                                            \
+        }                                                                            \
+    } while (0)

@@ -1,16 +1,15 @@
 #include "platform/word/Paket.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <system_error>
 
 #include "platform/word/Kern.h"
+#include "platform/word/Zwischendatei.h"
 #include "runtime/Laufzeitfehler.h"
 
 namespace flavo::word::detail {
@@ -216,53 +215,10 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     }
     zip_source_close(aus);
 
-    // Temporary file beside the target, flushed, then renamed over it.
-    std::filesystem::path ordner = ziel.parent_path();
-    if (ordner.empty()) ordner = ".";
-    std::string muster = (ordner / ("." + ziel.filename().string() + ".tmpXXXXXX")).string();
-    std::vector<char> name(muster.begin(), muster.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) Zugriff(ziel, std::strerror(errno));
-    std::string tmp = name.data();
-    auto aufgeben = [&](const std::string& warum) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        Zugriff(ziel, warum);
-    };
-    struct stat alt;
-    mode_t modus = 0644;
-    if (::stat(ziel.c_str(), &alt) == 0) {
-        modus = alt.st_mode & 07777;
-    } else {
-        mode_t maske = ::umask(0);
-        ::umask(maske);
-        modus = 0666 & ~maske;
-    }
-    if (::fchmod(fd, modus) != 0) aufgeben(std::strerror(errno));
-    size_t geschrieben = 0;
-    while (geschrieben < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + geschrieben, bytes.size() - geschrieben);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            aufgeben(std::strerror(errno));
-        }
-        geschrieben += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) aufgeben(std::strerror(errno));
-    if (::close(fd) != 0) {
-        ::unlink(tmp.c_str());
-        Zugriff(ziel, std::strerror(errno));
-    }
-    if (::rename(tmp.c_str(), ziel.c_str()) != 0) {
-        int fehler = errno;
-        ::unlink(tmp.c_str());
-        Zugriff(ziel, std::strerror(fehler));
-    }
-    int dfd = ::open(ordner.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    try {
+        DateiErsetzen(ziel, bytes);
+    } catch (const std::system_error& e) {
+        Zugriff(ziel, std::strerror(e.code().value()));
     }
 
     // The written file is now the package the document stands on.

@@ -153,6 +153,7 @@ TEST_F(Import, EndetAnDerErstenLeerenSpalteA) {
 }
 
 TEST_F(Import, ÄltereArbeitsmappe) {
+    FLAVO_BRAUCHT_FIXTURES();
     // Two rows of numbers under a first row; the fourth row is empty.
     Importieren(test::Fixtures() / "foreign-workbooks" / "any_sheets.xls");
     ASSERT_EQ(form_->Gitter.Rows(), 3);

@@ -70,6 +70,7 @@ struct Fremd {
 };
 
 TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
+    FLAVO_BRAUCHT_FIXTURES();
     const Variant leer;
     const Datum neujahr = DatumAus(2021, 1, 1), zweiter = DatumAus(2021, 1, 2);
     const std::vector<Erwartet> anySheets{{1, 1, 1.0}, {1, 2, 2.0}, {2, 1, 3.0}, {3, 2, 6.0}, {4, 1, leer},
@@ -146,6 +147,7 @@ TEST_F(ExcelTest, FremdeMappenGebenIhreWerte) {
 }
 
 TEST_F(ExcelTest, FremdeXlsNennenIhreBlätter) {
+    FLAVO_BRAUCHT_FIXTURES();
     // Every worksheet by the name LibreOffice gives it, in tab order, and no other sheet.
     struct Fall {
         const char* datei;
@@ -173,6 +175,7 @@ TEST_F(ExcelTest, FremdeXlsNennenIhreBlätter) {
 }
 
 TEST_F(ExcelTest, WorksheetsNenntNurArbeitsblätter) {
+    FLAVO_BRAUCHT_FIXTURES();
     for (const char* datei : {"any_sheets.xlsx", "any_sheets.xls"}) {
         SCOPED_TRACE(datei);
         auto mappe = Öffnen(test::Fixtures() / "foreign-workbooks" / datei);
@@ -272,6 +275,7 @@ TEST_F(ExcelTest, UnlesbareDateienWerdenAbgewiesen) {
     auto gut = dir / "gut.xlsx";
     test::XlsxSchreiben(gut, {{"a", 1.0}});
     std::string gutInhalt = test::DateiLesen(gut);
+    FLAVO_BRAUCHT_FIXTURES();
     std::string xls = test::DateiLesen(test::Fixtures() / "foreign-workbooks" / "any_sheets.xls");
 
     test::DateiSchreiben(dir / "halb.xlsx", gutInhalt.substr(0, gutInhalt.size() / 2));
@@ -377,6 +381,7 @@ std::filesystem::path Verändert(const char* datei, const std::string& alt, cons
 }
 
 TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
+    FLAVO_BRAUCHT_FIXTURES();
     using namespace std::string_literals;
     // merge_cells.xls: its code page record, the sheet's entry in the globals and the record of
     // cell A1 ("Row Merge", the second shared string).
@@ -428,6 +433,7 @@ TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
 }
 
 TEST_F(ExcelTest, VerbunddateiMitVerdrehtemVerzeichnisWirdAbgewiesen) {
+    FLAVO_BRAUCHT_FIXTURES();
     // A directory entry's links (left, right sibling) set to point where no entry may: the
     // second entry beside the root, and the root beside the workbook stream.
     const std::string xls = test::DateiLesen(test::Fixtures() / "foreign-workbooks" / "merge_cells.xls");
@@ -485,6 +491,7 @@ TEST_F(ExcelTest, GeschlosseneMappeIstGetrennt) {
     auto p1 = test::Scratch() / "eins.xlsx";
     test::XlsxSchreiben(p1, {{"eins"}});
     auto p2 = p1.parent_path() / "zwei.xls";
+    FLAVO_BRAUCHT_FIXTURES();
     std::filesystem::copy_file(test::Fixtures() / "foreign-workbooks" / "merge_cells.xls", p2);
 
     auto eins = Öffnen(p1);
@@ -513,6 +520,7 @@ TEST_F(ExcelTest, GeschlosseneMappeIstGetrennt) {
 }
 
 TEST_F(ExcelTest, ZellenAußerhalbDesBlatts) {
+    FLAVO_BRAUCHT_FIXTURES();
     struct Fall {
         const char* datei;
         int32_t zeilen, spalten;

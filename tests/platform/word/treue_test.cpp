@@ -139,6 +139,7 @@ int32_t Nummer(const std::function<void()>& f) {
 }  // namespace
 
 TEST(Treue, FremdeDokumenteUnveraendertUndBearbeitetUndLibreOfficeLiestSie) {
+    FLAVO_BRAUCHT_FIXTURES();
     auto ordner = test::Scratch();
     auto fremde = Fremde();
     ASSERT_GE(fremde.size(), 10u);
@@ -176,6 +177,7 @@ TEST(Treue, EinVonLibreOfficeGeschriebenesDokument) {
 }
 
 TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
+    FLAVO_BRAUCHT_FIXTURES();
     auto ordner = test::Scratch();
     auto gut = ZipLesen(test::Fixtures() / "foreign-docx" / "test.docx");
     std::string roh = test::DateiLesen(test::Fixtures() / "foreign-docx" / "test.docx");
@@ -266,6 +268,7 @@ TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
 }
 
 TEST(Treue, EinSpeichernDasMittendrinScheitertLaesstDasOriginal) {
+    FLAVO_BRAUCHT_FIXTURES();
     auto ordner = test::Scratch();
     fs::path p = ordner / "dokument.docx";
     fs::copy_file(test::Fixtures() / "foreign-docx" / "having-images.docx", p);
