@@ -753,8 +753,9 @@ std::string Kern::KommentarAnlegen(Geschichte& g, int32_t s, int32_t e, const st
         Geaendert(g, o.eltern);
     };
     bool ohneText = true;
+    const Index& x = Idx(g);
     for (int32_t i = s; i < e && ohneText; ++i) {
-        Art a = Idx(g).E(i).art;
+        Art a = x.E(i).art;
         ohneText = !(a == Art::Zeichen || a == Art::Tab || a == Art::Umbruch);
     }
     if (s == e) {

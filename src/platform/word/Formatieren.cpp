@@ -22,15 +22,14 @@ std::vector<pugi::xml_node> Kern::LaeufeIsolieren(Geschichte& g, int32_t a, int3
         Einheit erste, letzte;
     };
     std::vector<Stueck> stuecke;
-    for (int32_t i = a; i < b; ++i) {
-        const Einheit& u = x.E(i);
-        if (!IstInline(u.art)) continue;
+    x.Fuer(a, b, [&](int32_t, const Einheit& u) {
+        if (!IstInline(u.art)) return;
         pugi::xml_node r = u.knoten.parent();
         if (!stuecke.empty() && stuecke.back().r == r)
             stuecke.back().letzte = u;
         else
             stuecke.push_back({r, u, u});
-    }
+    });
     std::vector<pugi::xml_node> laeufe;
     bool geteilt = false;
     for (auto& s : stuecke) {
@@ -97,11 +96,9 @@ std::vector<pugi::xml_node> Kern::Absaetze(Geschichte& g, int32_t a, int32_t b) 
     a = std::clamp(a, 0, n - 1);
     b = std::clamp(std::max(b, a + 1), a + 1, n);
     std::set<pugi::xml_node_struct*> gesehen;
-    for (int32_t i = a; i < b; ++i) {
-        const Einheit& u = x.E(i);
-        if (!u.absatz) continue;
-        if (gesehen.insert(u.absatz.internal_object()).second) r.push_back(u.absatz);
-    }
+    x.Fuer(a, b, [&](int32_t, const Einheit& u) {
+        if (u.absatz && gesehen.insert(u.absatz.internal_object()).second) r.push_back(u.absatz);
+    });
     return r;
 }
 

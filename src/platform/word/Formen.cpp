@@ -57,27 +57,30 @@ long HoechsteEbene(pugi::xml_node n) {
 }  // namespace
 
 Kern::FormKnoten Kern::Form(int32_t id) {
-    const Index& x = Idx(*hauptG);
-    for (const auto& f : x.Formen()) {
-        if (f.id != id) continue;
-        FormKnoten k;
-        k.aussen = f.aussen;
-        k.absatz = f.absatz;
-        pugi::xml_node zeichnung;
-        if (std::strcmp(f.aussen.name(), "mc:AlternateContent") == 0) {
-            zeichnung = f.aussen.child("mc:Choice").child("w:drawing");
-            k.vml = ErsterVml(f.aussen.child("mc:Fallback").child("w:pict"));
-        } else if (IstW(f.aussen, "drawing")) {
-            zeichnung = f.aussen;
-        } else {
-            k.vml = ErsterVml(f.aussen);
-        }
-        k.anker = zeichnung.child("wp:anchor");
-        k.docPr = k.anker.child("wp:docPr");
-        k.spPr = k.anker.child("a:graphic").child("a:graphicData").child("wps:wsp").child("wps:spPr");
-        return k;
+    // Looked up part by part: the shape's position is not needed, so no part's start is summed.
+    const FormInfo* f = nullptr;
+    for (const auto& s : Idx(*hauptG).stuecke) {
+        for (const auto& fi : s->formen)
+            if (!f && fi.id == id) f = &fi;
+        if (f) break;
     }
-    Fehler(fehler::ObjektGeloescht);
+    if (!f) Fehler(fehler::ObjektGeloescht);
+    FormKnoten k;
+    k.aussen = f->aussen;
+    k.absatz = f->absatz;
+    pugi::xml_node zeichnung;
+    if (std::strcmp(f->aussen.name(), "mc:AlternateContent") == 0) {
+        zeichnung = f->aussen.child("mc:Choice").child("w:drawing");
+        k.vml = ErsterVml(f->aussen.child("mc:Fallback").child("w:pict"));
+    } else if (IstW(f->aussen, "drawing")) {
+        zeichnung = f->aussen;
+    } else {
+        k.vml = ErsterVml(f->aussen);
+    }
+    k.anker = zeichnung.child("wp:anchor");
+    k.docPr = k.anker.child("wp:docPr");
+    k.spPr = k.anker.child("a:graphic").child("a:graphicData").child("wps:wsp").child("wps:spPr");
+    return k;
 }
 
 int32_t Kern::TextfeldAnlegen(float left, float top, float width, float height, pugi::xml_node absatz) {
@@ -255,7 +258,8 @@ float PunkteAus(const std::string& laenge) {
 const std::vector<Shape>& Shapes::alle_() const {
     Kern& k = K(k_);
     cache_.clear();
-    for (const auto& f : k.Idx(*k.hauptG).Formen()) cache_.push_back(Shape(k_, f.id));
+    for (const auto& s : k.Idx(*k.hauptG).stuecke)
+        for (const auto& f : s->formen) cache_.push_back(Shape(k_, f.id));
     return cache_;
 }
 std::vector<Shape> Shapes::Alle() const { return alle_(); }

@@ -144,19 +144,22 @@ struct Bauer {
     }
 
     void Bloecke(pugi::xml_node behaelter, pugi::xml_node zellAbsatz, int32_t ebene) {
-        for (auto c = behaelter.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            if (IstW(c, "p")) {
-                Absatz(c, c == zellAbsatz);
-            } else if (IstW(c, "tbl")) {
-                Tabelle(c, ebene + 1);
-            } else if (IstW(c, "sdt")) {
-                Bloecke(c.child("w:sdtContent"), zellAbsatz, ebene);
-            } else if (IstW(c, "customXml")) {
-                Bloecke(c, zellAbsatz, ebene);
-            } else if (haupt) {
-                Marke(c);
-            }
+        for (auto c = behaelter.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) Block(c, zellAbsatz, ebene);
+    }
+
+    // One block: of the story itself (a part of its own) or inside a cell or content control.
+    void Block(pugi::xml_node c, pugi::xml_node zellAbsatz = {}, int32_t ebene = 0) {
+        if (IstW(c, "p")) {
+            Absatz(c, c == zellAbsatz);
+        } else if (IstW(c, "tbl")) {
+            Tabelle(c, ebene + 1);
+        } else if (IstW(c, "sdt")) {
+            Bloecke(c.child("w:sdtContent"), zellAbsatz, ebene);
+        } else if (IstW(c, "customXml")) {
+            Bloecke(c, zellAbsatz, ebene);
+        } else if (haupt) {
+            Marke(c);
         }
     }
 
@@ -198,13 +201,8 @@ struct Bauer {
         for (auto c = eltern.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
             if (IstW(c, "tr")) {
-                ZeilenInfo z;
-                z.tr = c;
-                z.start = pos();
-                int32_t spalte = c.child("w:trPr").child("w:gridBefore").attribute("w:val").as_int(0);
-                Zellen(c, z, spalte, ebene);
-                Einheit_(Art::Zeile, u'\r', 0, c, {});
-                z.end = pos();
+                // Measured before the table is looked up: a nested table grows x.tabellen.
+                ZeilenInfo z = ZeileMessen(c, ebene);
                 x.tabellen[static_cast<size_t>(ti)].zeilen.push_back(std::move(z));
             } else if (IstW(c, "sdt")) {
                 Zeilen(c.child("w:sdtContent"), ti, ebene);
@@ -223,31 +221,19 @@ struct Bauer {
         x.tabellen[static_cast<size_t>(ti)].end = pos();
     }
 
-    // One row of a table of the story.
-    void Zeile(pugi::xml_node tr) {
+    ZeilenInfo ZeileMessen(pugi::xml_node tr, int32_t ebene) {
         ZeilenInfo z;
         z.tr = tr;
+        z.start = pos();
         int32_t spalte = tr.child("w:trPr").child("w:gridBefore").attribute("w:val").as_int(0);
-        Zellen(tr, z, spalte, 1);
+        Zellen(tr, z, spalte, ebene);
         Einheit_(Art::Zeile, u'\r', 0, tr, {});
         z.end = pos();
-        x.zeile = std::move(z);
+        return z;
     }
 
-    // One block of the story.
-    void Block(pugi::xml_node c) {
-        if (IstW(c, "p")) {
-            Absatz(c, false);
-        } else if (IstW(c, "tbl")) {
-            Tabelle(c, 1);
-        } else if (IstW(c, "sdt")) {
-            Bloecke(c.child("w:sdtContent"), {}, 0);
-        } else if (IstW(c, "customXml")) {
-            Bloecke(c, {}, 0);
-        } else if (haupt) {
-            Marke(c);
-        }
-    }
+    // One row of a table of the story (a part of its own, so it starts at 0).
+    void Zeile(pugi::xml_node tr) { x.zeile = ZeileMessen(tr, 1); }
 };
 
 // A table of the story whose element children are its properties, its grid and rows only: each
@@ -400,12 +386,11 @@ std::vector<TabSicht> Index::AlleTabellen() const { return Tabellen(0, gesamt); 
 
 namespace {
 template <class F>
-void Erste(const Index& x, const std::vector<Index::Verweis>& v, F&& passt, const Index::Verweis*& beste) {
+void Erste(const std::vector<Index::Verweis>& v, F&& passt, const Index::Verweis*& beste) {
     for (const auto& w : v) {
         if (!passt(w.s->marken[static_cast<size_t>(w.i)])) continue;
         if (!beste || Frueher(*w.s, w.i, *beste->s, beste->i)) beste = &w;
     }
-    (void)x;
 }
 int32_t Abs(const Index& x, const Index::Verweis* w) {
     return w ? x.Start(*w->s) + w->s->marken[static_cast<size_t>(w->i)].pos : -1;
@@ -418,7 +403,7 @@ KommentarMarken Index::Kommentar(const std::string& id) const {
     if (it == kommentare.end()) return m;
     for (auto art : {Fundstelle::Art::KommentarStart, Fundstelle::Art::KommentarEnde, Fundstelle::Art::Referenz}) {
         const Verweis* beste = nullptr;
-        Erste(*this, it->second, [&](const Fundstelle& f) { return f.art == art; }, beste);
+        Erste(it->second, [&](const Fundstelle& f) { return f.art == art; }, beste);
         int32_t p = Abs(*this, beste);
         if (art == Fundstelle::Art::KommentarStart) m.start = p;
         if (art == Fundstelle::Art::KommentarEnde) m.ende = p;
@@ -440,7 +425,7 @@ MarkenPaar Index::Textmarke(const std::string& name) const {
     auto it = markenStart.find(name);
     if (it == markenStart.end() || name.empty()) return m;
     const Verweis* start = nullptr;
-    Erste(*this, it->second, [](const Fundstelle&) { return true; }, start);
+    Erste(it->second, [](const Fundstelle&) { return true; }, start);
     if (!start) return m;
     const Fundstelle& fs = start->s->marken[static_cast<size_t>(start->i)];
     m.id = fs.id;

@@ -223,12 +223,12 @@ std::vector<int32_t> FormatStellen(Bereich& b) {
     const Index& x = b.k->Idx(*b.g);
     int32_t n = x.Gesamt();
     std::vector<int32_t> r, marken;
-    for (int32_t i = std::max(0, b.s); i < std::min(b.e, n); ++i) {
-        if (IstInline(x.E(i).art))
+    x.Fuer(b.s, b.e, [&](int32_t i, const Einheit& u) {
+        if (IstInline(u.art))
             r.push_back(i);
-        else if (x.E(i).absatz)
+        else if (u.absatz)
             marken.push_back(i);
-    }
+    });
     if (!r.empty()) return r;
     if (!marken.empty()) return {marken.front()};
     if (n == 0) return {};
@@ -255,14 +255,13 @@ void RunFormat(Bereich& b, const char* name, F&& setzen) {
         setzen(detail::EigenschaftSetzen(rPr, name, detail::RPrOrdnung));
     }
     const Index& x = k.Idx(*b.g);
-    for (int32_t i = std::max(0, b.s); i < std::min(b.e, x.Gesamt()); ++i) {
-        const Einheit& u = x.E(i);
+    x.Fuer(b.s, b.e, [&](int32_t, const Einheit& u) {
         if ((u.art == Art::Absatz || u.art == Art::Zelle) && u.absatz) {
             auto pPr = detail::PrSicherstellen(u.absatz, "w:pPr");
             auto rPr = detail::EigenschaftSetzen(pPr, "w:rPr", detail::PPrOrdnung);
             setzen(detail::EigenschaftSetzen(rPr, name, detail::RPrOrdnung));
         }
-    }
+    });
     k.Veraltet(*b.g);
 }
 

@@ -120,13 +120,6 @@ bool IstInlineHuelle(pugi::xml_node n) {
            IstW(n, "fldSimple") || IstW(n, "moveTo") || IstW(n, "dir") || IstW(n, "bdo");
 }
 
-namespace {
-bool EndetAuf(const std::string& s, const char* ende) {
-    size_t b = std::strlen(ende);
-    return s.size() >= b && s.compare(s.size() - b, b, ende) == 0;
-}
-}  // namespace
-
 bool HatText(pugi::xml_node n) {
     if (n.type() != pugi::node_element) return false;
     if (IstW(n, "t")) return !TextVon(n).empty();
@@ -148,9 +141,9 @@ void MarkenSammeln(pugi::xml_node n, std::vector<Marke>& marken) {
     if (name[0] != 'w' || name[1] != ':') return;
     std::string lokal = name + 2;
     std::string id = n.attribute("w:id").value();
-    if (lokal == "bookmarkStart" || lokal == "permStart" || EndetAuf(lokal, "RangeStart")) {
+    if (lokal == "bookmarkStart" || lokal == "permStart" || lokal.ends_with("RangeStart")) {
         marken.push_back({true, lokal.substr(0, lokal.size() - 5) + "#" + id});
-    } else if (lokal == "bookmarkEnd" || lokal == "permEnd" || EndetAuf(lokal, "RangeEnd")) {
+    } else if (lokal == "bookmarkEnd" || lokal == "permEnd" || lokal.ends_with("RangeEnd")) {
         marken.push_back({false, lokal.substr(0, lokal.size() - 3) + "#" + id});
     } else if (lokal == "commentReference" || lokal == "annotationRef") {
         marken.push_back({false, {}});
@@ -160,7 +153,7 @@ void MarkenSammeln(pugi::xml_node n, std::vector<Marke>& marken) {
         if (typ == "end") marken.push_back({false, "fldChar"});
     } else if (lokal == "proofErr") {
         std::string typ = n.attribute("w:type").value();
-        bool start = EndetAuf(typ, "Start");
+        bool start = typ.ends_with("Start");
         marken.push_back({start, "proofErr#" + typ.substr(0, typ.size() - (start ? 5 : 3))});
     } else if (lokal == "r" || lokal == "sdt" || lokal == "sdtContent" || lokal == "del" || lokal == "moveFrom" ||
                IstInlineHuelle(n)) {
