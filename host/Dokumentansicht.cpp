@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextTable>
+#include <utility>
 
 #include "platform/word/Word.h"
 #include "runtime/Laufzeitfehler.h"
@@ -52,16 +53,19 @@ QTextTable* Dokumentansicht::Tabelle(int32_t index) const {
 }
 
 bool Dokumentansicht::Auffrischen(word::Document& doc) {
-    if (doc_ == &doc && Dokumentstand(doc) == stand_) return false;
-    Anzeigen(doc);
+    std::string stand = Dokumentstand(doc);
+    if (doc_ == &doc && stand == stand_) return false;
+    Aufbauen(doc, std::move(stand));
     return true;
 }
 
-void Dokumentansicht::Anzeigen(word::Document& doc) {
+void Dokumentansicht::Anzeigen(word::Document& doc) { Aufbauen(doc, Dokumentstand(doc)); }
+
+void Dokumentansicht::Aufbauen(word::Document& doc, std::string stand) {
     aufbau_ = true;
     ++aufbauten_;
     doc_ = &doc;
-    stand_ = Dokumentstand(doc);
+    stand_ = std::move(stand);
     tabellen_.clear();
     absätze_.clear();
     const int oben = verticalScrollBar()->value();

@@ -32,6 +32,8 @@ public:
     bool Auffrischen(word::Document& doc);
     // How often the view was built (Anzeigen), so a caller can see that nothing was redone.
     int32_t Aufbauten() const { return aufbauten_; }
+    // The Dokumentstand of what is shown: after Anzeigen or Auffrischen, that of the document.
+    const std::string& Stand() const { return stand_; }
 
     // Where the document's cursor was put, as text ("Tabelle 2, Zeile 1, Spalte 5").
     std::function<void(const QString&)> CursorGesetzt;
@@ -42,6 +44,7 @@ public:
 
 private:
     void CursorBewegt();
+    void Aufbauen(word::Document& doc, std::string stand);
 
     word::Document* doc_ = nullptr;
     std::string stand_;  // Dokumentstand of what is shown

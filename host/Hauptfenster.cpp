@@ -93,7 +93,7 @@ Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
     hWnd_ = ui::FensterHandle(mdi_);
 
     ansicht_->Anzeigen(auftrag_.Dokument());
-    gespeichert_ = Dokumentstand(auftrag_.Dokument());
+    gespeichert_ = ansicht_->Stand();
     Melden(QString::fromUtf8("Auftrag %1, Benutzer %2, Rechnung %3")
                .arg(QString::fromStdString(auftrag_.Dokumentpfad().string()))
                .arg(auftrag_.Benutzer())
@@ -143,8 +143,9 @@ void Hauptfenster::Kategorie(int16_t index) {
 
 void Hauptfenster::FormGeschlossen() {
     nachsehen_ = false;
+    // The view has just read the document's state; no second walk over the document for the mark.
     ansicht_->Auffrischen(auftrag_.Dokument());
-    StandPrüfen();
+    setWindowModified(ansicht_->Stand() != gespeichert_);
     try {
         for (const auto& [name, wert] : auftrag_.Werte())
             if (QLineEdit* edit = Feld(name)) edit->setText(QString::fromStdString(wert));
