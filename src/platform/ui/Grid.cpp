@@ -388,13 +388,7 @@ void Grid::commitData(QWidget* editor) {
 
 // ---- events
 
-bool Grid::TasteVorab(int16_t& KeyCode, int16_t& Shift) {
-    if (!KeyDown) return false;
-    Auslösen("KeyDown", [this, &KeyCode, &Shift] {
-        if (KeyDown) KeyDown(KeyCode, Shift);
-    });
-    return KeyCode == 0;
-}
+bool Grid::TasteVorab(int16_t& KeyCode, int16_t& Shift) { return KeyDownVorab(KeyDown, KeyCode, Shift); }
 
 void Grid::VorBewegung(const QModelIndex& neu) {
     // The cell left keeps its edit: it is committed while it is still the current cell.

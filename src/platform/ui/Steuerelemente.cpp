@@ -81,6 +81,15 @@ void Steuerelement::Auslösen(const char* ereignis, const std::function<void()>&
     EreignisAufrufen(widget_, ereignis, h);
 }
 
+bool Steuerelement::KeyDownVorab(const std::function<void(int16_t&, int16_t&)>& keyDown, int16_t& KeyCode,
+                                 int16_t& Shift) const {
+    if (!keyDown) return false;
+    Auslösen("KeyDown", [&keyDown, &KeyCode, &Shift] {
+        if (keyDown) keyDown(KeyCode, Shift);
+    });
+    return KeyCode == 0;
+}
+
 void Schrift(QWidget* w, const std::string& name, double punkte, bool fett) {
     QFont f = w->font();
     if (!name.empty()) f.setFamily(Q(name));
@@ -527,13 +536,7 @@ void ComboBox::Style(int16_t stil) {
     }
 }
 
-bool ComboBox::TasteVorab(int16_t& KeyCode, int16_t& Shift) {
-    if (!KeyDown) return false;
-    Auslösen("KeyDown", [this, &KeyCode, &Shift] {
-        if (KeyDown) KeyDown(KeyCode, Shift);
-    });
-    return KeyCode == 0;
-}
+bool ComboBox::TasteVorab(int16_t& KeyCode, int16_t& Shift) { return KeyDownVorab(KeyDown, KeyCode, Shift); }
 
 void ComboBox::TasteAnnehmen() {
     setFocus(Qt::OtherFocusReason);

@@ -70,6 +70,9 @@ protected:
     virtual ~Steuerelement() = default;
     // Event name → handler through the boundary, with this control's name.
     void Auslösen(const char* ereignis, const std::function<void()>& handler) const;
+    // A key offered to the control's KeyDown before the widget sees it; true when KeyDown
+    // swallowed it (set KeyCode to 0).
+    bool KeyDownVorab(const std::function<void(int16_t&, int16_t&)>& keyDown, int16_t& KeyCode, int16_t& Shift) const;
 
 private:
     friend class Verteiler;

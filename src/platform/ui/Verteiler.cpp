@@ -75,18 +75,12 @@ Steuerelement* SteuerelementVon(QWidget* w) {
     return nullptr;
 }
 
-Grid* GridVon(QWidget* w) {
+// The control of type T the widget belongs to within its window: a grid for its cell editor, a
+// combo box for its text (not its open list, which is a window of its own).
+template <class T>
+T* InFensterVon(QWidget* w) {
     for (QWidget* p = w; p; p = p->parentWidget()) {
-        if (auto* g = dynamic_cast<Grid*>(p)) return g;
-        if (p->isWindow()) return nullptr;
-    }
-    return nullptr;
-}
-
-// A combo box the key was pressed in: the box or its text, not its open list.
-ComboBox* ComboBoxVon(QWidget* w) {
-    for (QWidget* p = w; p; p = p->parentWidget()) {
-        if (auto* c = dynamic_cast<ComboBox*>(p)) return c;
+        if (auto* t = dynamic_cast<T*>(p)) return t;
         if (p->isWindow()) return nullptr;
     }
     return nullptr;
@@ -124,9 +118,9 @@ public:
             laufend = k;
             if (Form* f = FormVon(w); f && f->KeyPreview()) geschluckt = f->VorschauTaste(code, shift);
             if (!geschluckt && empfänger) {
-                if (Grid* g = GridVon(empfänger))
+                if (Grid* g = InFensterVon<Grid>(empfänger))
                     geschluckt = g->TasteVorab(code, shift);
-                else if (ComboBox* c = ComboBoxVon(empfänger))
+                else if (ComboBox* c = InFensterVon<ComboBox>(empfänger))
                     geschluckt = c->TasteVorab(code, shift);
             }
             laufend = äußere;
