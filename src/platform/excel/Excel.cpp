@@ -95,10 +95,6 @@ Mappe& Kern::Offen() const {
     return *mappe;
 }
 
-}  // namespace detail
-
-namespace {
-
 bool GleichOhneGroß(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -109,6 +105,10 @@ bool GleichOhneGroß(const std::string& a, const std::string& b) {
     }
     return true;
 }
+
+}  // namespace detail
+
+namespace {
 
 [[noreturn]] void NichtZuÖffnen(const std::string& name, const std::string& grund) {
     throw Laufzeitfehler(fehler::Anwendung, "Die Datei '" + name + "' konnte nicht geöffnet werden: " + grund,
@@ -218,7 +218,7 @@ ComPtr<Sheet> Workbook::ActiveSheet() const { return Blatt(k_->Offen().aktiv); }
 ComPtr<excel::Worksheet> Workbook::Worksheets(const std::string& name) const {
     const detail::Mappe& m = k_->Offen();
     for (size_t i = 0; i < m.blätter.size(); ++i)
-        if (m.blätter[i].art == detail::Blattart::Arbeitsblatt && GleichOhneGroß(m.blätter[i].name, name))
+        if (m.blätter[i].art == detail::Blattart::Arbeitsblatt && detail::GleichOhneGroß(m.blätter[i].name, name))
             return Abfragen<excel::Worksheet>(Blatt(static_cast<int>(i)).get());
     throw Laufzeitfehler(flavo::fehler::Index);
 }

@@ -48,6 +48,8 @@ public:
 
 // Appends the code point as UTF-8.
 void Utf8Anhängen(std::string& s, uint32_t c);
+// Names compared as the workbooks' formats compare them: ASCII letters in any case.
+bool GleichOhneGroß(const std::string& a, const std::string& b);
 
 // "B2" for row 2, column 2 (both from 1).
 std::string ZellName(int32_t zeile, int32_t spalte);

@@ -140,7 +140,6 @@ private:
 class Codeseite {
 public:
     void Setzen(uint16_t seite) {
-        seite_ = seite;
         mehrbytig_ = seite == 932 || seite == 936 || seite == 949 || seite == 950 || seite == 1361;
         name_ = Name(seite);
         tabelle_.reset();
@@ -206,7 +205,6 @@ private:
         }
     }
 
-    uint16_t seite_ = 1252;
     bool mehrbytig_ = false;
     std::string name_ = "CP1252";
     std::unique_ptr<std::array<std::string, 128>> tabelle_;
@@ -420,16 +418,6 @@ struct GObjekt {
     GObjekt& operator=(const GObjekt&) = delete;
     gpointer p_;
 };
-
-bool GleichOhneGroß(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
 
 // The workbook stream ("Workbook" of 97-2003, else "Book" of 5/95, in any letter case) and
 // whether it is the older one.
