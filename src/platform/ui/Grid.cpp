@@ -418,10 +418,7 @@ QWidget* Grid::OffenerEditor() const { return editor_; }
 void Grid::StapelBeginnen() {
     if (stapel_++ > 0) return;
     EndEdit();
-    const QModelIndex i = currentIndex();
-    stapelZeile_ = i.isValid() ? i.row() + 1 : -1;
-    stapelSpalte_ = i.isValid() ? i.column() + 1 : -1;
-    stapelBewegt_ = false;
+    Übernehmen();
     stapelLayout_ = false;
     stapelZeichnete_ = updatesEnabled();
     setUpdatesEnabled(false);
