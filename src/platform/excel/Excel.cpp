@@ -95,6 +95,10 @@ Mappe& Kern::Offen() const {
     return *mappe;
 }
 
+void Mappe::ZelleMelden(const std::string& blatt, int32_t zeile, int32_t spalte, const std::string& was) {
+    Melden("Blatt '" + blatt + "', Zelle " + ZellName(zeile, spalte) + ": " + was);
+}
+
 bool GleichOhneGroß(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -42,6 +42,8 @@ public:
         if (meldungen.size() < MaxMeldungen) meldungen.push_back(std::move(text));
         else ++weitereMeldungen;
     }
+    // One cell (row, column from 1) of sheet `blatt` that could not be read, and why.
+    void ZelleMelden(const std::string& blatt, int32_t zeile, int32_t spalte, const std::string& was);
     // The cell of worksheet `blatt` (index into blätter) at row, column from 1, inside the limits.
     virtual Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) = 0;
 };

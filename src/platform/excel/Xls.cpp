@@ -653,8 +653,7 @@ private:
         bool formelTextFolgt = false;
         uint32_t formelZelle = 0;
         auto melden = [&](uint32_t zeile, uint32_t spalte, const std::string& was) {
-            m_->Melden("Blatt '" + name + "', Zelle " +
-                       ZellName(static_cast<int32_t>(zeile) + 1, static_cast<int32_t>(spalte) + 1) + ": " + was);
+            m_->ZelleMelden(name, static_cast<int32_t>(zeile) + 1, static_cast<int32_t>(spalte) + 1, was);
         };
         auto zahl = [&](uint32_t zeile, uint32_t spalte, uint16_t xf, double v) {
             if (!std::isfinite(v)) {

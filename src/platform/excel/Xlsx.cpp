@@ -393,8 +393,8 @@ void BlattLesen(Paket& paket, const std::string& teil, const std::string& blattN
             auto v = Kind(c, "v");
             if (!v && Kind(c, "f")) {
                 // Written by a program that leaves the computing to the spreadsheet.
-                mappe.Melden("Blatt '" + blattName + "', Zelle " + ZellName(zeile, spalte) +
-                             ": Die Formel hat kein gespeichertes Ergebnis; die Zelle wird leer gelesen.");
+                mappe.ZelleMelden(blattName, zeile, spalte,
+                                  "Die Formel hat kein gespeichertes Ergebnis; die Zelle wird leer gelesen.");
                 continue;
             }
             std::string text = v ? TText(v) : std::string();
