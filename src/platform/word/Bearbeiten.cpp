@@ -556,8 +556,7 @@ void Kern::KommentarEntfernen(const std::string& id) {
     if (auto k = KommentarKnoten(id)) {
         Entferne(k);
         kommentarNach.erase(id);
-        auto z = kommentarTeilNummern.find(std::strtol(id.c_str(), nullptr, 10));
-        if (z != kommentarTeilNummern.end() && --z->second <= 0) kommentarTeilNummern.erase(z);
+        IdAbzaehlen(kommentarTeilNummern, id);
         kommentarTeil->geaendert = true;
     }
 }

@@ -507,21 +507,17 @@ void Abmelden(Index& x, Stueck& s) {
         v.erase(std::remove_if(v.begin(), v.end(), [&](const Index::Verweis& w) { return w.s == &s; }), v.end());
         if (v.empty()) karte.erase(it);
     };
-    auto zaehlen = [](std::map<long, int32_t>& z, const std::string& id) {
-        auto it = z.find(std::strtol(id.c_str(), nullptr, 10));
-        if (it != z.end() && --it->second <= 0) z.erase(it);
-    };
     for (const auto& m : s.marken) {
         switch (m.art) {
             case Fundstelle::Art::KommentarStart:
             case Fundstelle::Art::KommentarEnde:
             case Fundstelle::Art::Referenz:
                 weg(x.kommentare, m.id);
-                zaehlen(x.kommentarNummern, m.id);
+                IdAbzaehlen(x.kommentarNummern, m.id);
                 break;
             case Fundstelle::Art::MarkeStart:
                 weg(x.markenStart, m.name);
-                zaehlen(x.markenNummern, m.id);
+                IdAbzaehlen(x.markenNummern, m.id);
                 break;
             case Fundstelle::Art::MarkeEnde:
                 weg(x.markenEnde, m.id);
@@ -539,11 +535,11 @@ void Anmelden(Index& x, Stueck& s) {
             case Fundstelle::Art::KommentarEnde:
             case Fundstelle::Art::Referenz:
                 x.kommentare[m.id].push_back(w);
-                ++x.kommentarNummern[std::strtol(m.id.c_str(), nullptr, 10)];
+                IdZaehlen(x.kommentarNummern, m.id);
                 break;
             case Fundstelle::Art::MarkeStart:
                 x.markenStart[m.name].push_back(w);
-                ++x.markenNummern[std::strtol(m.id.c_str(), nullptr, 10)];
+                IdZaehlen(x.markenNummern, m.id);
                 break;
             case Fundstelle::Art::MarkeEnde:
                 x.markenEnde[m.id].push_back(w);
@@ -896,7 +892,7 @@ pugi::xml_node Kern::KommentarKnoten(const std::string& id) {
         kommentarTeilNummern.clear();
         for (auto c = kommentarTeil->doc.document_element().child("w:comment"); c; c = c.next_sibling("w:comment")) {
             kommentarNach.emplace(c.attribute("w:id").value(), c);
-            ++kommentarTeilNummern[std::strtol(c.attribute("w:id").value(), nullptr, 10)];
+            IdZaehlen(kommentarTeilNummern, c.attribute("w:id").value());
         }
         kommentarNachGueltig = true;
     }

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -142,6 +143,13 @@ struct TabSicht {
     int32_t Zeilen() const;
     ZeilenInfo Zeile(int32_t i) const;  // 0-based, positions of the story
 };
+
+// Counted sets of the ids in use (w:id read as a number): the next new id is the highest plus one.
+inline void IdZaehlen(std::map<long, int32_t>& z, const std::string& id) { ++z[std::strtol(id.c_str(), nullptr, 10)]; }
+inline void IdAbzaehlen(std::map<long, int32_t>& z, const std::string& id) {
+    auto it = z.find(std::strtol(id.c_str(), nullptr, 10));
+    if (it != z.end() && --it->second <= 0) z.erase(it);
+}
 
 // The position index of a story; the model is described at the top of this file.
 struct Index {
