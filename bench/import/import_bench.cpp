@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <QMdiArea>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../word/formularsitzung.h"
 #include "Mappenschreiber.h"
 #include "component/sitzung/SitzungsDaten.h"
 #include "fees/kat1/frmKat1.h"
@@ -27,8 +27,6 @@
 #include "platform/ui/Dialoge.h"
 #include "platform/ui/System.h"
 #include "platform/word/Word.h"
-#include "runtime/Gebietsschema.h"
-#include "shared/Fehlerprotokoll.h"
 
 using namespace flavo;
 namespace fs = std::filesystem;
@@ -91,20 +89,8 @@ void ZeitJeZeile(benchmark::State& state, int64_t zeilen) {
 // The parcel-subdivision form inside a host window, on an empty job document.
 class Formular {
 public:
-    Formular() {
-        ui::AnwendungSicherstellen();
-        Gebietsschema::Setze(Gebietsschema::Deutsch());
-        FehlerprotokollEinrichten();
-        SetzeProtokollOrdner(Ordner());
+    Formular() : sitzung_(Ordner()) {
         auto& s = Sitzung();
-        s.Werte.Flurstücksnummer = "12/3";
-        s.Werte.Fläche = 500;
-        s.Werte.Bodenwert = 5;
-        s.Vorgaben.Zahlungsziel = false;
-        mdi_ = std::make_unique<QMdiArea>();
-        mdi_->resize(1000, 700);
-        mdi_->show();
-        s.hWndMDI = ui::FensterHandle(mdi_.get());
         auto doc = word::Document::Neu();
         doc->Content().InsertAfter("Rechnung");
         doc->SaveAs(Ordner() / "Auftrag.docx");
@@ -118,7 +104,6 @@ public:
         form_.reset();
         Sitzung().Doc.reset();
         Sitzung().WordApp.reset();
-        mdi_.reset();
     }
     fees::frmKat1& operator*() { return *form_; }
     fees::frmKat1* operator->() { return form_.get(); }
@@ -131,7 +116,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QMdiArea> mdi_;
+    bench::Formularsitzung sitzung_;  // first in, last out: the form goes before its MDI area
     std::unique_ptr<fees::frmKat1> form_;
 };
 

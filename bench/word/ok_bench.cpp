@@ -4,7 +4,6 @@
 // written line stays flat as the table grows.
 #include <benchmark/benchmark.h>
 
-#include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdlib>
@@ -18,9 +17,8 @@
 #include "platform/ui/Dialoge.h"
 #include "platform/ui/System.h"
 #include "platform/word/Word.h"
+#include "formularsitzung.h"
 #include "rechnung.h"
-#include "runtime/Gebietsschema.h"
-#include "shared/Fehlerprotokoll.h"
 
 namespace {
 
@@ -28,25 +26,7 @@ using namespace flavo;
 
 void ParzellenOK(benchmark::State& state) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::AnwendungSicherstellen();
-    Gebietsschema::Setze(Gebietsschema::Deutsch());
-    FehlerprotokollEinrichten();
-    SetzeProtokollOrdner(bench::Ordner());
-    auto& w = Sitzung().Werte;
-    w.Flurstücksnummer = "12/3";
-    w.Fläche = 500;
-    w.Bodenwert = 5;
-    auto& v = Sitzung().Vorgaben;
-    v.Zahlungsziel = false;
-    v.Mehrwertsteuersatz = 19;
-    v.AbschlagProzent = 100;
-    v.AbschlagAbsolut = 0;
-    Sitzung().Rechnung.reset();
-    Sitzung().NeueAbfrage.reset();
-    QMdiArea mdi;
-    mdi.resize(1000, 700);
-    mdi.show();
-    Sitzung().hWndMDI = ui::FensterHandle(&mdi);
+    bench::Formularsitzung sitzung(bench::Ordner());
     ui::SetzeMeldungsBeobachter([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
 
     const auto zeilen = static_cast<int32_t>(state.range(0));
