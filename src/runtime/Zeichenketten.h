@@ -8,6 +8,8 @@ namespace flavo {
 
 std::u16string Utf16(const std::string& s);
 std::string Utf8(const std::u16string& s);
+// Appends the code point as UTF-8 (a lone surrogate too, as Utf8 keeps it).
+void Utf8Anhängen(std::string& s, uint32_t c);
 
 int32_t Len(const std::string& s);
 std::string Left(const std::string& s, int32_t n);   // 5 for a negative n

@@ -48,8 +48,6 @@ public:
     virtual Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) = 0;
 };
 
-// Appends the code point as UTF-8.
-void Utf8Anhängen(std::string& s, uint32_t c);
 // Names compared as the workbooks' formats compare them: ASCII letters in any case.
 bool GleichOhneGroß(const std::string& a, const std::string& b);
 

@@ -20,6 +20,7 @@
 #include "platform/excel/Excel.h"
 #include "platform/excel/Mappe.h"
 #include "runtime/Laufzeitfehler.h"
+#include "runtime/Zeichenketten.h"
 
 namespace flavo::excel::detail {
 
