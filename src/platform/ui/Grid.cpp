@@ -3,7 +3,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <set>
@@ -42,16 +46,44 @@ struct ProgrammBewegung {
 };
 }  // namespace
 
-// Row selectors of a fixed width: the stock header measures up to 200 row numbers after every
-// inserted row, which makes long imports slow.
+// Row selectors as wide as the largest row number needs, found from the number of rows alone:
+// the stock header measures up to 200 row numbers after every inserted row, which makes long
+// imports slow. The digits are measured in bold, the font of the current row's number, and
+// never fewer than four, so that the grids keep their look as rows are added.
 class Zeilenköpfe : public QHeaderView {
 public:
     explicit Zeilenköpfe(QWidget* parent) : QHeaderView(Qt::Vertical, parent) { setDefaultAlignment(Qt::AlignCenter); }
     QSize sizeHint() const override {
-        const int breite = fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 6;
-        return {breite, defaultSectionSize()};
+        QFont fett = font();
+        fett.setBold(true);
+        const QFontMetrics fm(fett);
+        QChar breiteste = u'0';
+        for (char16_t z = u'1'; z <= u'9'; ++z)
+            if (fm.horizontalAdvance(QChar(z)) > fm.horizontalAdvance(breiteste)) breiteste = QChar(z);
+        QStyleOptionHeader o;
+        initStyleOption(&o);
+        o.text = QString(std::max<qsizetype>(4, QString::number(std::max(count(), 1)).size()), breiteste);
+        o.fontMetrics = fm;
+        return {style()->sizeFromContents(QStyle::CT_HeaderSection, &o, QSize(), this).width(), defaultSectionSize()};
     }
 };
+
+namespace {
+// A cell's text that is a number as the forms write them: digits, optionally in groups of three
+// with thousands separators, a decimal part, a sign, blanks around.
+bool IstZahl(const QString& text) {
+    static const QRegularExpression zahl(QStringLiteral("^\\s*[-+]?(\\d{1,3}([.,]\\d{3})+|\\d+)([.,]\\d+)?\\s*$"));
+    return zahl.match(text).hasMatch();
+}
+
+// Whether the option's text fits its cell without being cut, measured as the style draws it.
+bool Passt(const QStyleOptionViewItem& o) {
+    const QStyle* stil = o.widget ? o.widget->style() : QApplication::style();
+    const QRect text = stil->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget);
+    const int rand = stil->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+    return o.fontMetrics.horizontalAdvance(o.text) <= text.width() - 2 * rand;
+}
+}  // namespace
 
 // Sees every change of the current cell; the ones made by the user get the grid's events.
 class Grid::Auswahl : public QItemSelectionModel {
@@ -93,6 +125,17 @@ public:
         const QString vorher = model->data(index, Qt::EditRole).toString();
         QStyledItemDelegate::setModelData(editor, model, index);
         if (model->data(index, Qt::EditRole).toString() != vorher) grid_->änderung_ = true;
+    }
+    // The text the cell draws in the option's rectangle.
+    QString Anzeige(QStyleOptionViewItem o, const QModelIndex& index) const {
+        initStyleOption(&o, index);
+        return o.text;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(o, index);
+        if (o->rect.width() > 0 && IstZahl(o->text) && !Passt(*o)) o->text = QStringLiteral("###");
     }
 
 private:
@@ -221,6 +264,14 @@ void Grid::Bewegen(int32_t row, int32_t col) {
 void Grid::Setzen(int32_t row, int32_t col) {
     ProgrammBewegung p{programm_};
     setCurrentIndex(model()->index(row - 1, col - 1));
+}
+
+std::string Grid::Anzeigetext(int32_t row, int32_t col) const {
+    Zelle(row, col);
+    QStyleOptionViewItem o;
+    initViewItemOption(&o);
+    o.rect = QRect(0, 0, columnWidth(col - 1), rowHeight(row - 1));
+    return static_cast<const Delegat*>(itemDelegate())->Anzeige(o, model()->index(row - 1, col - 1)).toStdString();
 }
 
 std::string Grid::Text() const { return Zelle(Row(), Col())->text().toStdString(); }
@@ -373,6 +424,31 @@ void Grid::EditMode(int16_t m) {
     const QModelIndex i = currentIndex();
     if (editor_ || !i.isValid()) return;
     edit(i);
+}
+
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool weiter = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (!weiter) {
+        QTableWidget::closeEditor(editor, hint);
+        return;
+    }
+    // Tab in an editor: on to the next cell as Tab outside an editor goes, and edit there, unless
+    // entering the cell gave the focus to another control, which takes the keys from here on.
+    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex neu = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!neu.isValid()) return;
+    const QPersistentModelIndex ziel(neu);
+    QPointer<QWidget> fokus = QApplication::focusWidget();
+    QPointer<Grid> selbst = this;
+    selectionModel()->setCurrentIndex(ziel, QItemSelectionModel::ClearAndSelect);
+    if (!selbst || QApplication::focusWidget() != fokus) return;
+    if (ziel.isValid() && (ziel.flags() & Qt::ItemIsEditable)) edit(ziel);
+}
+
+void Grid::FokusWeitergeben(bool vorwärts) {
+    EndEdit();
+    // The form's own focus chain, not the grid's Tab between its cells.
+    QWidget::focusNextPrevChild(vorwärts);
 }
 
 void Grid::commitData(QWidget* editor) {

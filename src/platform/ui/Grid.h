@@ -26,6 +26,12 @@
 //   step. Without it each added row would make the view lay out and measure all its rows again.
 //   A batch is for code that fills the grid while it takes no input (the import disables its
 //   form): a user's move during a batch would start from the cell current when it began.
+// - Tab and Shift+Tab move between the cells, also out of an open editor, whose move opens the
+//   next cell's editor - unless a CellEntered handler gave the focus to another control (a
+//   chooser laid over the cell), which then keeps it. Ctrl+Tab and Ctrl+Shift+Tab leave the
+//   grid for the next and previous control of the form, after KeyDown and a commit of the edit.
+// - The row selectors are as wide as the largest row number needs (at least four digits). A
+//   number wider than its column shows as "###": cut short it would read as another number.
 //
 // Failures raise Laufzeitfehler 9 for a row or column outside the grid, 380 for an invalid value.
 #include <QPointer>
@@ -95,11 +101,17 @@ public:
 
     // KeyDown with the given key; true when the handler swallowed it. Called by the key routing.
     bool TasteVorab(int16_t& KeyCode, int16_t& Shift);
+    // Commits a pending edit and gives the focus to the next (or previous) control of the form,
+    // as Ctrl+Tab (Ctrl+Shift+Tab) does.
+    void FokusWeitergeben(bool vorwärts);
+    // The text cell (row, col) draws in its current width.
+    std::string Anzeigetext(int32_t row, int32_t col) const;
 
     void doItemsLayout() override;  // put off during a batch
 
 protected:
     void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
 

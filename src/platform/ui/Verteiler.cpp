@@ -118,10 +118,15 @@ public:
             laufend = k;
             if (Form* f = FormVon(w); f && f->KeyPreview()) geschluckt = f->VorschauTaste(code, shift);
             if (!geschluckt && empfänger) {
-                if (Grid* g = InFensterVon<Grid>(empfänger))
+                if (QPointer<Grid> g = InFensterVon<Grid>(empfänger)) {
                     geschluckt = g->TasteVorab(code, shift);
-                else if (ComboBox* c = InFensterVon<ComboBox>(empfänger))
+                    if (!geschluckt && g && code == vbKeyTab && (shift & ~vbShiftMask) == vbCtrlMask) {
+                        g->FokusWeitergeben((shift & vbShiftMask) == 0);
+                        geschluckt = true;
+                    }
+                } else if (ComboBox* c = InFensterVon<ComboBox>(empfänger)) {
                     geschluckt = c->TasteVorab(code, shift);
+                }
             }
             laufend = äußere;
             if (!empfänger) geschluckt = true;
