@@ -184,6 +184,9 @@ void frmKat3::TestComboEdit(int32_t Zeile, int32_t Spalte) {
         f(160, [&] { ComboBox4.Top(Gitter.Top() + static_cast<float>(Gitter.RowTop(Zeile))); });
         f(170, [&] { ComboBox4.Width(static_cast<float>(Gitter.ColWidth(2))); });
         f(180, [&] { ComboBox4.Visible(true); });
+        // The keys go to the chooser however the cell was reached, also by Tab out of an edit.
+        if (f.Wenn(185, [&] { return ActiveControl() == static_cast<QWidget*>(&Gitter); }))
+            f(186, [&] { ComboBox4.SetFocus(); });
     } else if (f.Wenn(190, [&] { return ComboBox4.Visible(); })) {
         // Into the item cell of the line the chooser lies over. For a move into another line and
         // column the grid reports the row first (the chooser follows into the new line's item
@@ -251,6 +254,11 @@ void frmKat3::ComboBox4_KeyDown(int16_t& KeyCode, int16_t& Shift) {
         // Losing the focus to the grid takes the item and moves on to column 3.
         f(120, [&] { Gitter.SetFocus(); });
         if (Shift != 0) f(130, [&] { Gitter.Col(1); });
+        KeyCode = 0;
+    } else if (KeyCode == ui::vbKeyTab && (Shift & ~ui::vbShiftMask) == ui::vbCtrlMask) {
+        // The chooser is part of the grid's line: Ctrl+Tab leaves the grid from here too, with the item taken.
+        f(140, [&] { Gitter.SetFocus(); });
+        f(150, [&] { Gitter.FokusWeitergeben((Shift & ui::vbShiftMask) == 0); });
         KeyCode = 0;
     }
 }

@@ -25,14 +25,16 @@ public:
     frmKat3();
     ~frmKat3() override;
 
-    // Shows the item chooser over cell (Zeile, 2) when Spalte is 2; for any other column a
-    // visible chooser puts its text into the item cell of its line and hides.
+    // Shows the item chooser over cell (Zeile, 2) when Spalte is 2, with the focus when the grid
+    // had it; for any other column a visible chooser puts its text into the item cell of its
+    // line and hides.
     void TestComboEdit(int32_t Zeile, int32_t Spalte);
 
     // The chooser's lost-focus handler and the grid's forwarders (public so a test can call them).
     void ComboBox4_LostFocus();
     // Return takes the chosen item into the line and goes back to its item cell; Tab takes it
-    // and goes on to column 3 (Shift+Tab back to column 1).
+    // and goes on to column 3 (Shift+Tab back to column 1); Ctrl+Tab takes it and leaves the
+    // grid, as from the grid itself.
     void ComboBox4_KeyDown(int16_t& KeyCode, int16_t& Shift);
     void GridGebühren6_CellEntered(int32_t row, int32_t col);
     void GridGebühren6_ColChanged(int32_t col);
