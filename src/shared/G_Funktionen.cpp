@@ -18,6 +18,10 @@ namespace {
 const char* const Modul = "G_Funktionen";
 const char* const Anwendung = "WynBrexal";
 
+bool Gespeichert(const ui::Form& frm, const char* schlüssel) {
+    return !ui::GetSetting(Anwendung, frm.Name(), schlüssel).empty();
+}
+
 }  // namespace
 
 std::filesystem::path KomponentenOrdner() {
@@ -31,6 +35,11 @@ void GetWindowReg(ui::Form& frm) {
     Falle f{Modul, "GetWindowReg"};
     f(110, [&] { frm.WindowState(CInt(Variant(ui::GetSetting(Anwendung, frm.Name(), "State", "0")))); });
     if (f.Wenn(120, [&] { return frm.WindowState() == ui::vbNormal; })) {
+        // Never placed by this user: over the host's window, not in the screen's corner over its menu.
+        if (f.Wenn(125, [&] { return !Gespeichert(frm, "Top") && !Gespeichert(frm, "Left"); })) {
+            f(126, [&] { frm.ÜberBesitzerZentrieren(); });
+            return;
+        }
         f(130, [&] { frm.Top(CSng(Variant(ui::GetSetting(Anwendung, frm.Name(), "Top", "0")))); });
         f(140, [&] { frm.Left(CSng(Variant(ui::GetSetting(Anwendung, frm.Name(), "Left", "0")))); });
     }

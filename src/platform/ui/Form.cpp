@@ -8,8 +8,10 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <qdrawutil.h>
 
@@ -259,6 +261,46 @@ void Knopf(QWidget* w, Qt::WindowType knopf, bool an) {
     if (sichtbar) w->show();
 }
 }  // namespace
+
+namespace {
+// The window a dialog belongs to: the one the user worked in, or the host's window with its MDI area.
+QWidget* Besitzer(const QWidget* fenster) {
+    QWidget* aktiv = QApplication::activeWindow();
+    if (aktiv && aktiv != fenster && aktiv->isVisible()) return aktiv;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != fenster && w->isVisible() && w->findChild<QMdiArea*>()) return w;
+    return nullptr;
+}
+
+// The owner's part a dialog is centred over, in screen coordinates.
+QRect Besitzfläche(QWidget* besitzer) {
+    if (auto* mdi = besitzer->findChild<QMdiArea*>(); mdi && mdi->isVisible())
+        return {mdi->mapToGlobal(QPoint(0, 0)), mdi->size()};
+    QRect fläche = besitzer->geometry();
+    if (auto* menü = besitzer->findChild<QMenuBar*>(); menü && menü->isVisible())
+        fläche.setTop(std::min(fläche.bottom(), menü->mapToGlobal(QPoint(0, menü->height())).y()));
+    return fläche;
+}
+}  // namespace
+
+void Form::ÜberBesitzerZentrieren() {
+    QWidget* w = Außen();
+    // The outer size as Width and Height give it: the desktop's frame is not known before the window shows.
+    const QSize außen(Pixel(Width()), Pixel(Height()));
+    QRect ziel;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->mdiArea())
+        ziel = sub->mdiArea()->viewport()->rect();
+    else if (QWidget* besitzer = Besitzer(this))
+        ziel = Besitzfläche(besitzer);
+    else if (QScreen* schirm = QGuiApplication::primaryScreen())
+        ziel = schirm->availableGeometry();
+    else
+        return;
+    QPoint p = ziel.center() - QPoint(außen.width() / 2, außen.height() / 2);
+    p.setX(std::max(p.x(), ziel.left()));
+    p.setY(std::max(p.y(), ziel.top()));
+    w->move(p);
+}
 
 void Form::MinButton(bool an) { Knopf(this, Qt::WindowMinimizeButtonHint, an); }
 void Form::MaxButton(bool an) { Knopf(this, Qt::WindowMaximizeButtonHint, an); }

@@ -68,6 +68,10 @@ public:
     void ScaleWidth(float twips);
     float ScaleHeight() const;
     void ScaleHeight(float twips);
+    // Places the window centred over its owner: the MDI area of the active window (or of the
+    // window that holds one), else the active window below its menu bar, else the screen. It
+    // never starts above the owner's top edge, so a tall dialog covers no menu.
+    void ÜberBesitzerZentrieren();
     // No minimise and no maximise button (fixed dialogs).
     void MinButton(bool an);
     void MaxButton(bool an);

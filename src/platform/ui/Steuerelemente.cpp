@@ -4,10 +4,13 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <algorithm>
+#include <qdrawutil.h>
 
 #include "platform/ui/Ereignis.h"
 #include "platform/ui/Form.h"
@@ -158,6 +161,8 @@ void Hintergrund(QWidget* w, uint32_t rgb) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
     w->setPalette(p);
+    // Buttons fill with the button colour; the back colour of an option or a check box is behind it.
+    w->setBackgroundRole(QPalette::Window);
     w->setAutoFillBackground(true);
 }
 
@@ -290,9 +295,52 @@ void OptionButton::Value(bool gewählt) {
 
 // ---- Frame
 
-Frame::Frame(QWidget* parent, const std::string& name, int16_t index) : QGroupBox(parent), Steuerelement(this, name, index) {
+// The frame as the forms were designed with it: an etched line whose top runs through the middle
+// of the caption, the caption on the frame's own background, and no fill of its own inside, so
+// that the controls in it stand on the colour of the form. (The desktop styles put the caption
+// above the line and shade the inside.)
+class Rahmenstil : public QProxyStyle {
+public:
+    static constexpr int Einzug = 6;  // pixels from the frame's left edge to the caption's
+    static constexpr int Abstand = 2;  // pixels of background on each side of the caption
+
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* o, SubControl sc, const QWidget* w) const override {
+        const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(o);
+        if (cc != CC_GroupBox || !g) return QProxyStyle::subControlRect(cc, o, sc, w);
+        const int höhe = g->fontMetrics.height();
+        switch (sc) {
+            case SC_GroupBoxLabel:
+                if (g->text.isEmpty()) return {};
+                return {Einzug, 0, g->fontMetrics.size(Qt::TextShowMnemonic, g->text).width() + 2 * Abstand, höhe};
+            case SC_GroupBoxFrame: return g->rect.adjusted(0, g->text.isEmpty() ? 0 : höhe / 2, 0, 0);
+            case SC_GroupBoxContents: return g->rect.adjusted(2, g->text.isEmpty() ? 2 : höhe, -2, -2);
+            default: return {};
+        }
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* o, QPainter* p, const QWidget* w) const override {
+        const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(o);
+        if (cc != CC_GroupBox || !g) {
+            QProxyStyle::drawComplexControl(cc, o, p, w);
+            return;
+        }
+        qDrawShadeRect(p, subControlRect(cc, o, SC_GroupBoxFrame, w), g->palette, true, 1, 0);
+        if (g->text.isEmpty()) return;
+        const QRect titel = subControlRect(cc, o, SC_GroupBoxLabel, w);
+        p->fillRect(titel, g->palette.window());
+        drawItemText(p, titel, Qt::AlignCenter | Qt::TextShowMnemonic, g->palette, g->state & State_Enabled, g->text,
+                     QPalette::WindowText);
+    }
+};
+
+Frame::Frame(QWidget* parent, const std::string& name, int16_t index)
+    : QGroupBox(parent), Steuerelement(this, name, index), stil_(std::make_unique<Rahmenstil>()) {
     setFocusPolicy(Qt::NoFocus);
+    setStyle(stil_.get());
 }
+
+// Back to the application's style before the frame's own goes.
+Frame::~Frame() { setStyle(nullptr); }
 std::string Frame::Caption() const { return title().toStdString(); }
 void Frame::Caption(const std::string& text) {
     setTitle(Q(text));

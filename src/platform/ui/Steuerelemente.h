@@ -156,14 +156,20 @@ private:
 };
 
 // A frame with a caption; controls created with it as parent are placed inside it, their
-// coordinates relative to the frame.
+// coordinates relative to the frame. The caption interrupts the frame's top line, as the forms
+// were designed, and the inside is the frame's background without a shade of its own.
+class Rahmenstil;
 class Frame : public QGroupBox, public Steuerelement {
 public:
     Frame(QWidget* parent, const std::string& name, int16_t index = -1);
+    ~Frame() override;
     std::string Caption() const;
     void Caption(const std::string& text);
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
     void Einpassen() override;
+
+private:
+    std::unique_ptr<Rahmenstil> stil_;  // the caption on the line, drawn and measured alike
 };
 
 // A masked edit box: each "#" of the mask is a digit position, shown as the prompt character

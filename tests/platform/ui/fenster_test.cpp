@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 
@@ -36,14 +39,52 @@ protected:
 
 std::string Wert(const char* schlüssel) { return ui::GetSetting("WynBrexal", "G_frmTabelle", schlüssel, "-"); }
 
-TEST(Fensterposition, FirstOpeningIsAtTheTopLeftInTheNormalState) {
-    Isolieren();
-    Dialog d;
-    d.Show();
-    EXPECT_EQ(d.WindowState(), ui::vbNormal);
-    EXPECT_FLOAT_EQ(d.Top(), 0);
-    EXPECT_FLOAT_EQ(d.Left(), 0);
-    EXPECT_EQ(Blöcke(), 0);
+// A host's main window: a menu bar over an MDI area, or over a plain client area.
+struct Gastgeber {
+    explicit Gastgeber(bool mitMdi, QSize größe) {
+        fenster.menuBar()->addMenu(QStringLiteral("&Datei"));
+        if (mitMdi) mdi = new QMdiArea;
+        fenster.setCentralWidget(mdi ? static_cast<QWidget*>(mdi) : new QWidget);
+        fenster.setGeometry(QRect(QPoint(30, 40), größe));
+        Aktivieren(fenster);
+    }
+    QRect Fläche() const {
+        QWidget* innen = fenster.centralWidget();
+        return {innen->mapToGlobal(QPoint(0, 0)), innen->size()};
+    }
+    QMainWindow fenster;
+    QMdiArea* mdi = nullptr;
+};
+
+// Never placed by this user, a dialog opens in the normal state centred over the host's MDI area
+// (or its client area below the menu), never above it: not in the screen's corner over the menu.
+TEST(Fensterposition, FirstOpeningIsCentredOverTheOwnerBelowItsMenu) {
+    struct Fall {
+        const char* name;
+        bool mitMdi;
+        QSize größe;
+        bool höherAlsFläche;
+    };
+    for (const Fall& fall : {Fall{"MDI area", true, {700, 520}, false}, Fall{"client area", false, {700, 520}, false},
+                             Fall{"dialog taller than the area", true, {700, 220}, true}}) {
+        SCOPED_TRACE(fall.name);
+        Isolieren();
+        Gastgeber gast(fall.mitMdi, fall.größe);
+        const QRect fläche = gast.Fläche();
+        ASSERT_GT(fläche.top(), gast.fenster.menuBar()->mapToGlobal(QPoint(0, 0)).y());
+        Dialog d;
+        d.Show();
+        EXPECT_EQ(d.WindowState(), ui::vbNormal);
+        const QRect außen(ui::Pixel(d.Left()), ui::Pixel(d.Top()), ui::Pixel(d.Width()), ui::Pixel(d.Height()));
+        EXPECT_LE(std::abs(außen.center().x() - fläche.center().x()), 1);
+        if (fall.höherAlsFläche)
+            EXPECT_EQ(außen.top(), fläche.top());
+        else
+            EXPECT_LE(std::abs(außen.center().y() - fläche.center().y()), 1);
+        EXPECT_GE(außen.top(), fläche.top());
+        EXPECT_EQ(Blöcke(), 0);
+        d.Unload();
+    }
 }
 
 TEST(Fensterposition, ClosedMaximisedStoresTwoAndKeepsTheLastNormalPosition) {
