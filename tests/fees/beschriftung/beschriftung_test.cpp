@@ -130,6 +130,8 @@ TEST_F(Beschriftungen, Gebaeudeaufnahme) { Prüfen<fees::frmKat2>("frmKat2.png")
 TEST_F(Beschriftungen, Vermessung) { Prüfen<fees::frmKat3>("frmKat3.png"); }
 TEST_F(Beschriftungen, Grenzfeststellung) { Prüfen<fees::frmKat4>("frmKat4.png"); }
 
+// The table-choice dialog: its frame's caption interrupts the frame's top line, and the options
+// stand on the dialog's own colour.
 TEST_F(Beschriftungen, Tabellenwahl) {
     G_frmTabelle& dlg = G_frmTabelle::Instanz();
     dlg.Load();
@@ -138,6 +140,32 @@ TEST_F(Beschriftungen, Tabellenwahl) {
     dlg.show();
     AllesPasst(dlg, "G_frmTabelle");
     Foto(dlg, "G_frmTabelle_Beschriftung.png");
+    const QImage bild = dlg.grab().toImage();
+    const QColor hinten(236, 233, 216);
+    auto farbe = [&](const QWidget& w, QPoint p) { return bild.pixelColor(w.mapTo(&dlg, p)); };
+
+    QGroupBox& rahmen = dlg.sevFrame1;
+    QStyleOptionGroupBox o;
+    o.initFrom(&rahmen);
+    o.text = rahmen.title();
+    o.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect titel = rahmen.style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, &rahmen);
+    const QRect linie = rahmen.style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxFrame, &rahmen);
+    EXPECT_GE(titel.height(), QFontMetrics(rahmen.font()).height());
+    EXPECT_GT(linie.top(), titel.top());
+    EXPECT_LT(linie.top(), titel.bottom());
+    EXPECT_GT(titel.left(), linie.left());
+    // The line is drawn on both sides of the caption, at the height of its middle, and not through it.
+    EXPECT_NE(farbe(rahmen, {titel.left() - 2, linie.top()}), hinten);
+    EXPECT_NE(farbe(rahmen, {titel.right() + 4, linie.top()}), hinten);
+    EXPECT_EQ(farbe(rahmen, {titel.left(), linie.top()}), hinten);
+    // Inside the frame, beside and under the options, the dialog's colour.
+    EXPECT_EQ(farbe(rahmen, {linie.width() / 2, linie.height() / 2 + titel.height()}), hinten);
+    for (QRadioButton* opt : rahmen.findChildren<QRadioButton*>()) {
+        SCOPED_TRACE(Name(opt));
+        EXPECT_EQ(farbe(*opt, {opt->width() - 2, 1}), hinten);
+        EXPECT_EQ(farbe(*opt, {opt->width() - 2, opt->height() - 2}), hinten);
+    }
     dlg.hide();
 }
 
