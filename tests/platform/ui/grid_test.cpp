@@ -9,6 +9,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Grundlagen.h"
+#include "platform/ui/Steuerelemente.h"
 #include "runtime/Laufzeitfehler.h"
 #include "testsupport.h"
 #include "uitest.h"
@@ -311,6 +312,117 @@ TEST(Grid, RowAndColumnEventsFireForUserMovesBeforeTheCellMoves) {
         "Row 3 at 2,2", "Col 4 at 2,2",       "Entered 3,4 at 3,4",
     };
     EXPECT_EQ(ereignisse, erwartet);
+}
+
+// A grid between two controls of its form, and a chooser that CellEntered may give the focus to.
+class Zwischenform : public Gridform {
+public:
+    Zwischenform() : vorher(this, "cmdVorher"), nachher(this, "cmdNachher"), auswahl(this, "cboAuswahl") {
+        vorher.Move(360, 4500, 1335, 375);
+        nachher.Move(1800, 4500, 1335, 375);
+        auswahl.Move(3240, 4500, 1335, 315);
+        vorher.TabIndex(0);
+        GridGebühren1.TabIndex(1);
+        nachher.TabIndex(2);
+        auswahl.TabIndex(3);
+    }
+    ui::CommandButton vorher, nachher;
+    ui::ComboBox auswahl;
+};
+
+QWidget* Fokus() { return QApplication::focusWidget(); }
+
+// Tab out of an open editor moves on and opens the next cell's editor, so a typist goes on typing;
+// when entering the cell gave the focus to another control, that control keeps it.
+TEST(Grid, TabOutOfAnEditOpensTheNextCellUnlessEnteringItGaveTheFocusAway) {
+    Zwischenform f;
+    ui::Grid& g = f.GridGebühren1;
+    int dirty = 0;
+    g.CellIsDirty = [&](int16_t& flag) {
+        ++dirty;
+        flag = 0;
+    };
+    bool abgeben = false;
+    g.CellEntered = [&](int32_t, int32_t col) {
+        if (abgeben && col == 2) f.auswahl.SetFocus();
+    };
+    Aktivieren(f);
+    g.setFocus();
+    g.Row(1);
+    g.Col(1);
+    Tippen("Flst");
+    Taste(Qt::Key_Tab);
+    EXPECT_EQ(g.CellText(1, 1), "Flst");
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.EditMode(), 1);
+    Tippen("12");
+    Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g.CellText(1, 2), "12");
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(g.EditMode(), 1);
+    EXPECT_EQ(dirty, 2);
+
+    abgeben = true;
+    Tippen("Flst.Nr. 3");
+    Taste(Qt::Key_Tab);
+    EXPECT_EQ(dirty, 3);
+    EXPECT_EQ(g.CellText(1, 1), "Flst.Nr. 3");
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.EditMode(), 0);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.auswahl));
+    // The same from the cell after it, backwards.
+    g.SetFocus();
+    g.Col(3);
+    Tippen("7");
+    Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(g.CellText(1, 3), "7");
+    EXPECT_EQ(g.EditMode(), 0);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.auswahl));
+}
+
+// Tab belongs to the cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus to the form's next and
+// previous control, after KeyDown has seen them and with the edit committed.
+TEST(Grid, CtrlTabLeavesTheGridForTheNextAndPreviousControl) {
+    Zwischenform f;
+    ui::Grid& g = f.GridGebühren1;
+    std::vector<std::string> protokoll;
+    bool schlucken = false;
+    g.KeyDown = [&](int16_t& KeyCode, int16_t& Shift) {
+        if (KeyCode != ui::vbKeyTab) return;
+        protokoll.push_back("KeyDown " + std::to_string(Shift));
+        if (schlucken) KeyCode = 0;
+    };
+    g.CellIsDirty = [&](int16_t& flag) {
+        protokoll.push_back("dirty " + g.Text());
+        flag = 0;
+    };
+    Aktivieren(f);
+    g.setFocus();
+    g.Row(1);
+    g.Col(1);
+    Taste(Qt::Key_Tab);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&g));
+    Tippen("500");
+    Taste(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Fokus(), static_cast<QWidget*>(&f.nachher));
+    EXPECT_EQ(g.EditMode(), 0);
+    EXPECT_EQ(g.CellText(1, 2), "500");
+    EXPECT_EQ(g.Col(), 2) << "the grid's cursor stays where it was";
+    // Back with Shift+Tab, then out the other way.
+    Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&g));
+    Taste(Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(Fokus(), static_cast<QWidget*>(&f.vorher));
+    Taste(Qt::Key_Tab);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&g));
+    // A KeyDown that swallows the key keeps the focus in the grid.
+    schlucken = true;
+    Taste(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&g));
+    // The edit is committed after KeyDown has seen Ctrl+Tab.
+    const std::vector<std::string> soll{"KeyDown 0", "KeyDown 2", "dirty 500", "KeyDown 3", "KeyDown 2"};
+    EXPECT_EQ(protokoll, soll);
 }
 
 // What code sees of a grid: rows, current cell, every text, the row heights.

@@ -39,6 +39,14 @@ void Taste(Qt::Key taste, Qt::KeyboardModifiers mods) {
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr) << "no widget has the focus";
     QTest::keyClick(w, taste, mods);
+    // QTest releases a modifier key with its modifier still set, as the window system reports that
+    // release; the application would then ask the keyboard. Afterwards no key is held, so a move by
+    // code does not extend the selection as with Shift or Ctrl held.
+    if (mods != Qt::NoModifier)
+        if (QWidget* jetzt = QApplication::focusWidget())
+            QTest::keyRelease(jetzt, mods & Qt::ControlModifier ? Qt::Key_Control
+                                     : mods & Qt::AltModifier   ? Qt::Key_Alt
+                                                                : Qt::Key_Shift);
     QApplication::processEvents();  // what the event loop does after a key (the grid commits on Return then)
 }
 
