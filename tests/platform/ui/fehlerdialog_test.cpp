@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTest>
 
 #include "platform/ui/Dialoge.h"
@@ -179,6 +181,73 @@ TEST(Bildschirmfoto, ErrorDialogAndAGridWithThreeRows) {
     Aktivieren(form);
     QApplication::processEvents();
     Speichern(form, "Grid_drei_Zeilen.png");
+}
+
+// The end of a long import: row 32,767 shows its whole number, and an area too wide for its
+// column shows "###" rather than a cut number that would read as another one.
+TEST(Bildschirmfoto, AGridWith32767RowsAndANumberWiderThanItsColumn) {
+    Isolieren();
+    flavo::test::Deutsch();
+    ui::Form form("frmKat1");
+    form.Caption("Flurstückszerlegung nach Nr. 78.1.1");
+    form.BackColor(ui::Formfarbe);
+    form.ScaleWidth(8955);
+    form.ScaleHeight(5700);
+    ui::Grid g{&form, "GridGebühren1"};
+    g.Move(360, 720, 8295, 3615);
+    g.Cols(5);
+    const char* köpfe[] = {"", " Fläche [m²]", " Wert [€/m²]", " Anteil [1/1000]", " Kosten [€]"};
+    const int breiten[] = {3400, 950, 1000, 1200, 1000};
+    for (int c = 1; c <= 5; ++c) {
+        g.ColHeader(c, köpfe[c - 1]);
+        g.ColWidth(c, breiten[c - 1]);
+        g.ColAlignment(c, c == 1 ? 0 : 1);
+    }
+    constexpr int32_t zeilen = 32767;
+    g.StapelBeginnen();
+    g.Rows(zeilen);
+    for (int32_t r = zeilen - 14; r <= zeilen; ++r) {
+        g.RowHeight(r, 300);
+        g.CellText(r, 1, "Flst.Nr. " + std::to_string(r));
+        g.CellText(r, 2, " 500");
+        g.CellText(r, 3, "  120,00");
+        g.CellText(r, 4, "1000");
+        g.CellText(r, 5, "1.175,97");
+    }
+    const QString fläche = QStringLiteral("1.000.000.000");
+    g.CellText(zeilen, 2, fläche.toStdString());
+    g.CellText(zeilen, 5, "2.351.940.000,00");
+    g.CellText(zeilen - 1, 1, "Flst.Nr. 32766 mit einer Beschreibung, die länger ist als die Spalte breit");
+    g.StapelBeenden();
+    g.Row(zeilen);
+    g.Col(3);
+    g.scrollToBottom();
+    Aktivieren(form);
+    QApplication::processEvents();
+    Speichern(form, "Grid_32767_Zeilen.png");
+
+    // The row selectors hold the widest five-digit number, in the bold of the current row.
+    QHeaderView* köpfeLinks = g.verticalHeader();
+    QFont fett = köpfeLinks->font();
+    fett.setBold(true);
+    const int rand = 2 * g.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, köpfeLinks);
+    EXPECT_GE(köpfeLinks->width(), QFontMetrics(fett).horizontalAdvance(QStringLiteral("32767")) + rand);
+    EXPECT_GE(köpfeLinks->width(), QFontMetrics(fett).horizontalAdvance(QStringLiteral("88888")) + rand);
+    EXPECT_EQ(g.ColLeft(1), ui::Twips(g.frameWidth() + köpfeLinks->width()));
+    // The designed widths stay; what does not fit them is marked, numbers only.
+    EXPECT_EQ(g.ColWidth(2), 945);
+    const int textbreite = g.columnWidth(1) - 2 * (g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1);
+    ASSERT_GT(QFontMetrics(g.font()).horizontalAdvance(fläche), textbreite) << "the area must be too wide for the test";
+    EXPECT_EQ(g.Anzeigetext(zeilen, 2), "###");
+    EXPECT_EQ(g.Anzeigetext(zeilen, 5), "###");
+    EXPECT_EQ(g.Anzeigetext(zeilen - 1, 2), " 500");
+    EXPECT_EQ(g.Anzeigetext(zeilen - 1, 5), "1.175,97");
+    EXPECT_EQ(g.CellText(zeilen, 2), fläche.toStdString()) << "the cell keeps its number";
+    EXPECT_EQ(g.Anzeigetext(zeilen - 1, 1), g.CellText(zeilen - 1, 1)) << "a text is no number";
+    // Fewer rows: four digits at least, as before.
+    g.Rows(3);
+    EXPECT_GE(köpfeLinks->sizeHint().width(), QFontMetrics(fett).horizontalAdvance(QStringLiteral("0000")) + rand);
+    EXPECT_LT(köpfeLinks->sizeHint().width(), QFontMetrics(fett).horizontalAdvance(QStringLiteral("00000")) + rand);
 }
 
 }  // namespace
