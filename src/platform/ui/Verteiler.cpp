@@ -169,8 +169,11 @@ const QKeyEvent* LaufendeTaste() { return laufend; }
 
 void VerteilerEinrichten() {
     static QPointer<Verteiler> verteiler;
-    if (verteiler || !qApp) return;
-    verteiler = new Verteiler(qApp);
+    if (!qApp) return;
+    if (!verteiler) verteiler = new Verteiler(qApp);
+    // Installed again it goes in front of the application-wide filters installed since, so that
+    // KeyDown and the grid see their keys first: an MDI area made meanwhile takes Ctrl+Tab, which
+    // leaves a grid, for switching its windows.
     qApp->installEventFilter(verteiler);
 }
 

@@ -7,7 +7,8 @@ class QKeyEvent;
 
 namespace flavo::ui {
 
-// Installs the routing on the application once; every form and control calls it.
+// Installs the routing on the application, in front of its other event filters; every form and
+// control calls it.
 void VerteilerEinrichten();
 
 // The original's key code and shift state of a Qt key event; false for a key without code.

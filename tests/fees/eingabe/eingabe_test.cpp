@@ -61,6 +61,29 @@ struct Eingabe<fees::frmKat4> {
     static constexpr const char* text = "80";
 };
 
+// A key pressed and released where the focus is, as a person presses it; QTest's release of a
+// modifier key still reports the modifier, so it is released once more without it.
+void Taste(Qt::Key taste, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr) << "no widget has the focus";
+    QTest::keyClick(w, taste, mods);
+    if (mods != Qt::NoModifier)
+        if (QWidget* jetzt = QApplication::focusWidget())
+            QTest::keyRelease(jetzt, mods & Qt::ControlModifier ? Qt::Key_Control
+                                     : mods & Qt::AltModifier   ? Qt::Key_Alt
+                                                                : Qt::Key_Shift);
+    QApplication::processEvents();
+}
+
+void Schreiben(const QString& text) {
+    for (QChar c : text) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr) << "no widget has the focus";
+        QTest::keyClick(w, c.toLatin1());
+    }
+    QApplication::processEvents();
+}
+
 std::string Werte() {
     const Flurstückswerte& w = Sitzung().Werte;
     std::ostringstream s;
@@ -180,6 +203,47 @@ TYPED_TEST(Offen, OffeneZelleGehtInDieTabelleUndZumHost) {
     this->AlleWege([this](Weg weg) { this->Tippen(E::spalte, E::text, weg); }, E::text);
 }
 
+// The control before and after each form's grid in its focus chain.
+template <class F>
+struct Nachbarn {
+    static constexpr const char* vorher = "CommandEnde";  // the chain comes round from the last button
+    static constexpr const char* nachher = "CommandNeu";
+};
+template <>
+struct Nachbarn<fees::frmKat1> {
+    static constexpr const char* vorher = "MaskEdBoxErmäßigung";
+    static constexpr const char* nachher = "cmdRefresh";
+};
+
+// Ctrl+Tab leaves the grid for the next control, with a pending edit in the grid; Shift+Tab comes
+// back; Ctrl+Shift+Tab leaves it for the control before, and Tab comes back. Tab inside the grid
+// still goes from cell to cell.
+TYPED_TEST(Offen, StrgTabVerlaesstDasGitterUndZurueck) {
+    using E = Eingabe<TypeParam>;
+    this->Anfang();
+    TypeParam& f = *this->form_;
+    auto fokus = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : ""; };
+    const std::string vorher = f.Gitter.CellText(1, E::spalte);
+    this->Tippen(E::spalte, E::text, Weg::Zugriffstaste);
+    ASSERT_EQ(f.Gitter.EditMode(), 1);
+    Taste(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(fokus(), Nachbarn<TypeParam>::nachher);
+    EXPECT_EQ(f.Gitter.EditMode(), 0);
+    EXPECT_NE(f.Gitter.CellText(1, E::spalte), vorher) << "the edit is committed";
+    EXPECT_EQ(f.Gitter.Col(), E::spalte);
+    Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+    f.Gitter.Col(1);
+    Taste(Qt::Key_Backtab, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(fokus(), Nachbarn<TypeParam>::vorher);
+    Taste(Qt::Key_Tab);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+    f.Gitter.Col(E::spalte);
+    Taste(Qt::Key_Tab);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+    EXPECT_EQ(f.Gitter.Col(), E::spalte + 1);
+}
+
 using Auswahl = Offen<fees::frmKat3>;
 
 // The item picked in the chooser and not yet taken goes into its line, which is computed with it.
@@ -229,6 +293,73 @@ TEST_F(Auswahl, TastaturAmAuswahlfeld) {
     EXPECT_FALSE(f.ComboBox4.Visible());
     EXPECT_EQ(f.Gitter.CellText(1, 2), "4.1.2");
     EXPECT_EQ(f.Gitter.Col(), 3);
+}
+
+// A typist's line: the parcel typed into column 1 and Tab. The chooser over the item has the keys
+// (the edit of column 1 committed): Down, Down, then Tab or Return takes "4.1.3", and OK by its
+// access key writes it, the same table either way.
+TEST_F(Auswahl, NachTippenInSpalteEinsUndTabHatDieAuswahlDieTasten) {
+    std::string tabelle;
+    for (Qt::Key nehmen : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(nehmen == Qt::Key_Tab ? "Tab" : "Return");
+        Anfang();
+        fees::frmKat3& f = *form_;
+        f.Gitter.SetFocus();
+        f.Gitter.Row(1);
+        f.Gitter.Col(1);
+        Taste(Qt::Key_A, Qt::ControlModifier);
+        Schreiben("Flst.Nr. 7/2");
+        ASSERT_EQ(f.Gitter.EditMode(), 1);
+        Taste(Qt::Key_Tab);
+        EXPECT_EQ(f.Gitter.CellText(1, 1), "Flst.Nr. 7/2");
+        EXPECT_EQ(f.Gitter.EditMode(), 0);
+        ASSERT_TRUE(f.ComboBox4.Visible());
+        EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.ComboBox4));
+        Taste(Qt::Key_Down);
+        Taste(Qt::Key_Down);
+        EXPECT_EQ(f.ComboBox4.Text(), "4.1.3");
+        Taste(nehmen);
+        EXPECT_FALSE(f.ComboBox4.Visible());
+        EXPECT_EQ(f.Gitter.CellText(1, 2), "4.1.3");
+        EXPECT_EQ(f.Gitter.CellText(1, 7), "   13,29");
+        EXPECT_EQ(f.Gitter.Col(), nehmen == Qt::Key_Tab ? 3 : 2);
+        EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+        Taste(Qt::Key_O, Qt::AltModifier);
+        QTest::qWait(250);
+        EXPECT_FALSE(f.Loaded());
+        auto t = test::EinzigeTabelleMit(*Sitzung().Doc, f.Merkmale().Tabellenname);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(test::Zelle(*t, 2, 1), "Flst.Nr. 7/2");
+        EXPECT_EQ(test::Zelle(*t, 2, 2), "4.1.3");
+        std::string ist;
+        for (int32_t r = 1; r <= t->Rows().Count(); ++r)
+            for (int32_t c = 1; c <= t->Columns().Count(); ++c) ist += test::Zelle(*t, r, c) + "|";
+        if (tabelle.empty())
+            tabelle = ist;
+        else
+            EXPECT_EQ(ist, tabelle);
+        form_.reset();
+    }
+}
+
+// Shift+Tab out of an edit in column 3 reaches the chooser the same way; Ctrl+Tab in the chooser
+// takes its item and leaves the grid, as from the grid itself.
+TEST_F(Auswahl, RueckwaertsInDieAuswahlUndStrgTabHinaus) {
+    Anfang();
+    fees::frmKat3& f = *form_;
+    f.Gitter.SetFocus();
+    f.Gitter.Row(1);
+    f.Gitter.Col(3);
+    Schreiben("9");
+    Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(f.Gitter.CellText(1, 3), "   9");
+    ASSERT_TRUE(f.ComboBox4.Visible());
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.ComboBox4));
+    Taste(Qt::Key_Down);
+    Taste(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(f.ComboBox4.Visible());
+    EXPECT_EQ(f.Gitter.CellText(1, 2), "4.1.2");
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(&f.CommandNeu));
 }
 
 // Tab in the last column of the boundary survey and the boundary determination: the new line is
