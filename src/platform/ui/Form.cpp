@@ -260,9 +260,7 @@ void Knopf(QWidget* w, Qt::WindowType knopf, bool an) {
     w->setWindowFlags(f);
     if (sichtbar) w->show();
 }
-}  // namespace
 
-namespace {
 // The window a dialog belongs to: the one the user worked in, or the host's window with its MDI area.
 QWidget* Besitzer(const QWidget* fenster) {
     QWidget* aktiv = QApplication::activeWindow();

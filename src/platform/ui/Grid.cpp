@@ -1,9 +1,9 @@
 #include "platform/ui/Grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>

@@ -341,6 +341,7 @@ Frame::Frame(QWidget* parent, const std::string& name, int16_t index)
 
 // Back to the application's style before the frame's own goes.
 Frame::~Frame() { setStyle(nullptr); }
+
 std::string Frame::Caption() const { return title().toStdString(); }
 void Frame::Caption(const std::string& text) {
     setTitle(Q(text));
