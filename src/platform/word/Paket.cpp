@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/word/Dateischutz.h"
 #include "platform/word/Kern.h"
 #include "platform/word/Zwischendatei.h"
 #include "runtime/Laufzeitfehler.h"
@@ -20,9 +21,7 @@ namespace {
     Fehler(fehler::DateiBeschaedigt, "Die Datei " + p.string() + " ist beschädigt und kann nicht geöffnet werden: " + warum);
 }
 
-[[noreturn]] void Zugriff(const std::filesystem::path& p, const std::string& warum) {
-    throw Laufzeitfehler(flavo::fehler::PfadZugriff, "Pfad-/Dateizugriffsfehler: " + p.string() + ": " + warum);
-}
+[[noreturn]] void Zugriff(const std::filesystem::path& p, const std::string& warum) { ZugriffsFehler(p, warum); }
 
 uint32_t Wert(const std::string& z, uint64_t stelle, int breite) {
     uint32_t w = 0;
@@ -79,10 +78,10 @@ void Paket::Oeffnen(const std::filesystem::path& p) {
     if (!std::filesystem::is_regular_file(p, ec))
         throw Laufzeitfehler(flavo::fehler::DateiNichtGefunden, "Datei nicht gefunden: " + p.string());
     auto groesse = std::filesystem::file_size(p, ec);
-    if (ec) Zugriff(p, ec.message());
+    if (ec) Zugriff(p, ZugriffsText(ec.value()));
     if (groesse > GroessteDatei) Beschaedigt(p, "die Datei ist zu groß");
     std::ifstream in(p, std::ios::binary);
-    if (!in) Zugriff(p, std::strerror(errno));
+    if (!in) Zugriff(p, ZugriffsText(errno));
     std::string roh(groesse, '\0');
     in.read(roh.data(), static_cast<std::streamsize>(groesse));
     if (static_cast<uint64_t>(in.gcount()) != groesse) Zugriff(p, "die Datei ließ sich nicht ganz lesen");
@@ -268,7 +267,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     try {
         DateiErsetzen(ziel, bytes);
     } catch (const std::system_error& e) {
-        Zugriff(ziel, std::strerror(e.code().value()));
+        Zugriff(ziel, ZugriffsText(e.code().value()));
     }
 
     // The written file is now the package the document stands on.

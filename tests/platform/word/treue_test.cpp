@@ -273,6 +273,7 @@ TEST(Treue, EinSpeichernDasMittendrinScheitertLaesstDasOriginal) {
     auto ordner = test::Scratch();
     fs::path p = ordner / "dokument.docx";
     fs::copy_file(test::Fixtures() / "foreign-docx" / "having-images.docx", p);
+    fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);  // the fixtures are read-only
     std::string vorher = test::DateiLesen(p);
     auto d = Document::Open(p);
     Bearbeiten(*d);
@@ -289,7 +290,9 @@ TEST(Treue, EinSpeichernDasMittendrinScheitertLaesstDasOriginal) {
     signal(SIGXFSZ, altesSignal);
     EXPECT_EQ(nummer, flavo::fehler::PfadZugriff);
     EXPECT_EQ(test::DateiLesen(p), vorher);
-    for (const auto& e : fs::directory_iterator(ordner)) EXPECT_EQ(e.path().filename(), "dokument.docx");
+    // Nothing but the document and its lock while it is open.
+    for (const auto& e : fs::directory_iterator(ordner))
+        EXPECT_TRUE(e.path().filename() == "dokument.docx" || e.path().filename() == ".~lock.dokument.docx#") << e.path();
 
     if (geteuid() != 0) {
         // A folder without write permission.
