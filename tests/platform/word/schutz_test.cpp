@@ -143,6 +143,8 @@ TEST(Schutz, EineFremdeSperreWirdRespektiert) {
         r = nullptr;
         EXPECT_EQ(test::DateiLesen(Sperrdatei(p)), f.sperre);
     }
+    fs::remove(Sperrdatei(p));
+    EXPECT_EQ(Fehler([&] { Document::Open(p)->Save(); }).first, 0);
 }
 
 // Two processes on one document: the second is refused while the first has it open, so no edit
