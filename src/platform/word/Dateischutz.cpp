@@ -261,9 +261,15 @@ std::shared_ptr<Sperre> Sperre::Nehmen(const fs::path& dokument, const std::stri
         if (fd >= 0) {
             // Whoever holds the operating-system lock of the named file holds the document; another
             // process may have taken this file for a leftover before the lock was set.
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !Dasselbe(fd, datei) || !Schreiben(fd, eigen)) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !Dasselbe(fd, datei)) {
                 ::close(fd);
                 continue;
+            }
+            if (!Schreiben(fd, eigen)) {
+                // A full disk: no lock file, and the save finds out why.
+                ::unlink(datei.c_str());
+                ::close(fd);
+                return nullptr;
             }
             std::shared_ptr<Sperre> s(new Sperre(datei, fd));
             reg[datei.string()] = Gehalten{::getpid(), s};

@@ -320,3 +320,46 @@ TEST(Schutz, ModusGruppeUndEignerBleiben) {
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     EXPECT_EQ(Text(p), "alt root Mitglied\r");
 }
+
+// A failed save names the file with its absolute path and says in German why: a missing folder,
+// a full disk, a read-only file system (the last two on a small tmpfs, where one can be mounted).
+TEST(Schutz, ZugriffsfehlerNennenDenGrundUndDenVollenPfad) {
+    auto ordner = test::Scratch();
+    auto d = Document::Neu();
+    // Text that does not compress, so that it does not fit a small disk.
+    std::string text(300000, 'a');
+    uint32_t z = 1;
+    for (char& c : text) c = static_cast<char>('a' + ((z = z * 1103515245u + 12345u) >> 16) % 26);
+    d->Content().InsertAfter(text);
+    const fs::path vorher = fs::current_path();
+    fs::current_path(ordner);
+    auto [nummer, meldung] = Fehler([&] { d->SaveAs("fehlt/Rechnung.docx"); });
+    fs::current_path(vorher);
+    EXPECT_EQ(nummer, flavo::fehler::PfadZugriff);
+    EXPECT_NE(meldung.find((ordner / "fehlt" / "Rechnung.docx").string()), std::string::npos) << meldung;
+    EXPECT_NE(meldung.find("existiert nicht"), std::string::npos) << meldung;
+
+    auto einhaengen = [&](const fs::path& wo, const std::string& optionen) {
+        fs::create_directories(wo);
+        return ::geteuid() == 0 && std::system(("mount -t tmpfs -o " + optionen + " tmpfs " + wo.string() + " 2>/dev/null").c_str()) == 0;
+    };
+    const struct {
+        const char* ordner;
+        const char* optionen;
+        const char* grund;
+    } faelle[] = {{"voll", "size=64k", "nicht genug Platz"}, {"nurlesen", "ro,size=64k", "Dateisystem ist schreibgeschützt"}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.ordner);
+        fs::path wo = ordner / f.ordner;
+        if (!einhaengen(wo, f.optionen)) {
+            std::printf("no tmpfs could be mounted at %s: skipped\n", wo.c_str());
+            continue;
+        }
+        auto [n, t] = Fehler([&] { d->SaveAs(wo / "Rechnung.docx"); });
+        EXPECT_EQ(n, flavo::fehler::PfadZugriff);
+        EXPECT_NE(t.find((wo / "Rechnung.docx").string()), std::string::npos) << t;
+        EXPECT_NE(t.find(f.grund), std::string::npos) << t;
+        EXPECT_TRUE(fs::is_empty(wo));
+        EXPECT_EQ(std::system(("umount " + wo.string()).c_str()), 0);
+    }
+}
