@@ -303,8 +303,10 @@ std::shared_ptr<Sperre> Sperre::Nehmen(const fs::path& dokument, const std::stri
     Gesperrt(dokument, std::nullopt);
 }
 
+Sperre::Sperre(fs::path datei, int fd) : datei_(std::move(datei)), fd_(fd), prozess_(::getpid()) {}
+
 Sperre::~Sperre() {
-    if (Dasselbe(fd_, datei_)) ::unlink(datei_.c_str());
+    if (prozess_ == ::getpid() && Dasselbe(fd_, datei_)) ::unlink(datei_.c_str());
     ::close(fd_);
 }
 

@@ -63,9 +63,10 @@ public:
     const std::filesystem::path& Datei() const { return datei_; }
 
 private:
-    Sperre(std::filesystem::path datei, int fd) : datei_(std::move(datei)), fd_(fd) {}
+    Sperre(std::filesystem::path datei, int fd);
     std::filesystem::path datei_;
     int fd_ = -1;
+    pid_t prozess_;  // a child made by fork that ends does not remove its parent's lock file
 };
 
 }  // namespace flavo::word::detail

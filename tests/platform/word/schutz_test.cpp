@@ -172,6 +172,13 @@ TEST(Schutz, ZweiProzesseEinDokument) {
             return Fehler([&] { e->Save(); }).first == flavo::fehler::PfadZugriff ? 0 : 1;
         });
         EXPECT_EQ(kind, 0);
+        // A child made by fork that lets go of the document it inherited leaves the parent's lock.
+        EXPECT_EQ(ImKind([&] {
+                      d = nullptr;
+                      return 0;
+                  }),
+                  0);
+        EXPECT_TRUE(fs::exists(Sperrdatei(p)));
         d->Save();
     }
     EXPECT_EQ(Text(p), "Anfang erster\r");
