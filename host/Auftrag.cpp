@@ -111,4 +111,9 @@ std::map<std::string, std::string> Auftrag::Werte() {
 
 void Auftrag::Speichern() { doc_->Save(); }
 
+void Auftrag::SpeichernUnter(const std::filesystem::path& ziel) {
+    doc_->SaveAs(ziel);
+    dokumentPfad_ = ziel;
+}
+
 }  // namespace flavo::host

@@ -71,6 +71,8 @@ public:
     std::map<std::string, std::string> Werte();
 
     void Speichern();
+    // Saves the document as `ziel`, which is then the job's document.
+    void SpeichernUnter(const std::filesystem::path& ziel);
 
     word::Document& Dokument() { return *doc_; }
     const std::filesystem::path& Dokumentpfad() const { return dokumentPfad_; }

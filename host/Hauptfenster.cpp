@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QGroupBox>
@@ -41,10 +42,21 @@ const char* const Hauptfenster::Kategorien[4] = {
     "Grenzfeststellung (78.6)",
 };
 
-Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
+QString Hauptfenster::MenüText(int16_t index) {
+    // The access key of each category: a letter no other entry of the menu starts with.
+    static const int taste[4] = {0, 2, 0, 0};
+    QString text = QString::fromUtf8(Kategorien[index]);
+    return text.insert(taste[index], '&');
+}
+
+void Hauptfenster::TitelSetzen() {
     // "[*]" is where Qt puts the modified mark.
     setWindowTitle(QString::fromUtf8("%1[*] – Flavo-Host")
                        .arg(QString::fromStdString(auftrag_.Dokumentpfad().filename().string())));
+}
+
+Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
+    TitelSetzen();
 
     auto* links = new QWidget;
     auto* spalte = new QVBoxLayout(links);
@@ -83,10 +95,12 @@ Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
     QMenu* datei = menuBar()->addMenu(QString::fromUtf8("&Datei"));
     QAction* speichern = datei->addAction(QString::fromUtf8("&Speichern"), this, [this] { Speichern(); });
     speichern->setShortcut(QKeySequence::Save);
-    datei->addAction(QString::fromUtf8("&Beenden"), this, [this] { close(); });
+    datei->addAction(QString::fromUtf8("Speichern &unter…"), this, [this] { SpeichernUnterFragen(); });
+    datei->addSeparator();
+    QAction* beenden = datei->addAction(QString::fromUtf8("&Beenden"), this, [this] { close(); });
+    beenden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu* gebühren = menuBar()->addMenu(QString::fromUtf8("&Gebühren"));
-    for (int16_t i = 0; i < 4; ++i)
-        gebühren->addAction(QString::fromUtf8(Kategorien[i]), this, [this, i] { Kategorie(i); });
+    for (int16_t i = 0; i < 4; ++i) gebühren->addAction(MenüText(i), this, [this, i] { Kategorie(i); });
 
     // The forms become sub-windows of the area; watch them come and go.
     mdi_->viewport()->installEventFilter(this);
@@ -167,6 +181,29 @@ bool Hauptfenster::Speichern() {
                                   .arg(QString::fromStdString(e.Beschreibung())));
         return false;
     }
+}
+
+bool Hauptfenster::SpeichernUnter(const std::filesystem::path& ziel) {
+    try {
+        auftrag_.SpeichernUnter(ziel);
+        gespeichert_ = Dokumentstand(auftrag_.Dokument());
+        setWindowModified(false);
+        TitelSetzen();
+        Melden(QString::fromUtf8("Gespeichert: %1").arg(QString::fromStdString(auftrag_.Dokumentpfad().string())));
+        return true;
+    } catch (const Laufzeitfehler& e) {
+        QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
+                              QString::fromUtf8("Speichern unter %1 ist fehlgeschlagen: %2")
+                                  .arg(QString::fromStdString(ziel.string()), QString::fromStdString(e.Beschreibung())));
+        return false;
+    }
+}
+
+void Hauptfenster::SpeichernUnterFragen() {
+    const QString ziel = QFileDialog::getSaveFileName(this, QString::fromUtf8("Speichern unter"),
+                                                      QString::fromStdString(auftrag_.Dokumentpfad().string()),
+                                                      QString::fromUtf8("Word-Dokument (*.docx)"));
+    if (!ziel.isEmpty()) SpeichernUnter(ziel.toStdString());
 }
 
 void Hauptfenster::StandPrüfen() { setWindowModified(Dokumentstand(auftrag_.Dokument()) != gespeichert_); }

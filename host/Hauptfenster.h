@@ -38,11 +38,15 @@ public:
     void FormGeschlossen();
     // Saves the document; false (and the user told why) when that failed.
     bool Speichern();
+    // Saves it as `ziel` and goes on with that file; false (and the user told why) when that failed.
+    bool SpeichernUnter(const std::filesystem::path& ziel);
     // Whether the document differs from the file it was opened from or saved to last.
     bool Geändert() const { return isWindowModified(); }
 
-    // The texts of the menu's categories, in the order of Show's index.
+    // The texts of the menu's categories, in the order of Show's index, and the menu entry's
+    // text with its access key.
     static const char* const Kategorien[4];
+    static QString MenüText(int16_t index);
 
     // Tests: the question on closing a changed document is handed to the observer from inside
     // its modal loop; the observer answers it (box.button(QMessageBox::Discard)->click()).
@@ -55,6 +59,8 @@ protected:
 
 private:
     void Melden(const QString& text);
+    void TitelSetzen();
+    void SpeichernUnterFragen();  // Datei > Speichern unter…: asks for the name
     // The title and its modified mark after the document may have changed.
     void StandPrüfen();
 

@@ -116,7 +116,7 @@ QWidget* Lauf::FormularÖffnen(int kategorie) {
     for (QAction* menü : fenster_.menuBar()->actions())
         if (menü->menu())
             for (QAction* a : menü->menu()->actions())
-                if (a->text() == QString::fromUtf8(Hauptfenster::Kategorien[kategorie])) aktion = a;
+                if (a->text() == Hauptfenster::MenüText(kategorie)) aktion = a;
     if (!aktion) {
         Fehler(kategorie_ + ": kein Eintrag im Menü Gebühren");
         return nullptr;

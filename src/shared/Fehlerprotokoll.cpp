@@ -2,9 +2,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 
 #include "runtime/Datum.h"
 #include "runtime/Falle.h"
@@ -32,17 +37,51 @@ std::filesystem::path BibliotheksOrdner() {
 
 void AlsProtokollierer(const std::string& modul, const std::string& prozedur) { FehlerProtokollieren(modul, prozedur); }
 
-// Appends the block in one write, so a block is whole on disk when the call returns.
+// The user's own folder for the log where the library folder takes none (an installed library):
+// $XDG_STATE_HOME/flavo, by default ~/.local/state/flavo.
+std::filesystem::path ZustandsOrdner() {
+    const char* x = std::getenv("XDG_STATE_HOME");
+    if (x && x[0] == '/') return std::filesystem::path(x) / "flavo";
+    const char* h = std::getenv("HOME");
+    if (h && h[0] == '/') return std::filesystem::path(h) / ".local" / "state" / "flavo";
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return std::filesystem::path(pw->pw_dir) / ".local" / "state" / "flavo";
+    return {};
+}
+
+std::filesystem::path StandardOrdner() {
+    std::filesystem::path bibliothek = BibliotheksOrdner();
+    if (::access(bibliothek.c_str(), W_OK) == 0 || ::access((bibliothek / "Brex.log").c_str(), W_OK) == 0) return bibliothek;
+    std::filesystem::path zustand = ZustandsOrdner();
+    if (zustand.empty()) return bibliothek;
+    std::error_code ec;
+    std::filesystem::create_directories(zustand, ec);
+    return zustand;
+}
+
+// Appends the block with one write, so that it is on disk whole or not at all, also when the
+// disk is full: the room is taken first, and a write cut short is taken back. The log is opened
+// only as a file of its own: a symbolic link in its place (which would let the log write
+// wherever the link points) is refused like any log that cannot be written.
 void Anhaengen(const std::filesystem::path& datei, const std::string& text) {
-    int fd = ::open(datei.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(datei.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return;
-    const char* p = text.data();
-    size_t rest = text.size();
-    while (rest > 0) {
-        ssize_t n = ::write(fd, p, rest);
-        if (n <= 0) break;
-        p += n;
-        rest -= static_cast<size_t>(n);
+    struct stat st;
+    // Writers of other processes wait, so that taking back a cut block never cuts theirs.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return;
+    }
+    const auto laenge = static_cast<off_t>(text.size());
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, laenge) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        ::close(fd);
+        return;
+    }
+    ssize_t n;
+    do n = ::write(fd, text.data(), text.size());
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(text.size())) {
+        const int zurueck = ::ftruncate(fd, st.st_size);
+        (void)zurueck;  // the log has nowhere to report its own failure
     }
     ::close(fd);
 }
@@ -53,7 +92,7 @@ const bool eingerichtet = (FehlerprotokollEinrichten(), true);
 }  // namespace
 
 std::filesystem::path ProtokollDatei() {
-    std::filesystem::path ordner = Ordner().empty() ? BibliotheksOrdner() : Ordner();
+    std::filesystem::path ordner = Ordner().empty() ? StandardOrdner() : Ordner();
     return ordner / "Brex.log";
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The error log: every trapped failure of the component appends one block to "Brex.log" in the
-// folder of the component's libraries. The log registers itself as the runtime's logger, so a
+// folder of the component's libraries (or the user's state folder, see ProtokollDatei). The log registers itself as the runtime's logger, so a
 // failing step of a `Falle` lands here.
 //
 // A block (lines end in CR LF):
@@ -40,8 +40,9 @@ void FehlerprotokollEinrichten();
 // The walk of the database engine's error collection after error 3146; the database layer sets it.
 void SetzeDaoFehlerDurchlauf(void (*durchlauf)());
 
-// The folder of "Brex.log": the folder of this library unless a test set another one; an empty
-// path restores the default.
+// The folder of "Brex.log": the folder of this library where the user may write there, else
+// $XDG_STATE_HOME/flavo (~/.local/state/flavo), unless a test set another one; an empty path
+// restores the default.
 void SetzeProtokollOrdner(const std::filesystem::path& ordner);
 std::filesystem::path ProtokollDatei();
 

@@ -1,12 +1,16 @@
 // The example host end to end: the component created by ProgID through the COM layer, the fee
 // forms opened by Show inside the host's MDI area, real widgets (offscreen), the example job.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +18,7 @@
 #include <QTest>
 #include <QTextTable>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "Auftrag.h"
@@ -266,6 +271,51 @@ TEST_F(Host, TitelZeigtNameUndÄnderungsmarke) {
     EXPECT_TRUE(fenster_->isWindowModified());
     EXPECT_TRUE(fenster_->Speichern());
     EXPECT_FALSE(fenster_->isWindowModified());
+}
+
+// The menus have access keys (Datei, Gebühren, each category, Speichern unter…), Beenden has
+// Ctrl+Q; Speichern unter writes another file and goes on with it.
+TEST_F(Host, MenüsMitZugriffstastenUndSpeichernUnter) {
+    std::map<QString, QAction*> einträge;
+    for (QAction* menü : fenster_->menuBar()->actions()) {
+        einträge[menü->text()] = menü;
+        for (QAction* a : menü->menu()->actions())
+            if (!a->isSeparator()) einträge[a->text()] = a;
+    }
+    for (const char* text : {"&Datei", "&Gebühren", "&Speichern", "Speichern &unter…", "&Beenden", "&Flurstückszerlegung (78.1)",
+                             "Ge&bäudeaufnahme (78.2)", "&Vermessung (78.4)", "&Grenzfeststellung (78.6)"})
+        EXPECT_TRUE(einträge.count(QString::fromUtf8(text))) << text;
+    ASSERT_TRUE(einträge.count("&Beenden"));
+    EXPECT_EQ(einträge["&Beenden"]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    Testformular();
+    fenster_->Kategorie(Testindex);
+    Ändern(*fenster_, OffenesFormular());
+    const std::string vorher = test::DateiLesen(ordner_ / "Rechnung.docx");
+    ASSERT_TRUE(fenster_->SpeichernUnter(ordner_ / "Kopie.docx"));
+    EXPECT_FALSE(fenster_->isWindowModified());
+    EXPECT_TRUE(fenster_->windowTitle().startsWith("Kopie.docx[*]"));
+    EXPECT_EQ(auftrag_->Dokumentpfad(), ordner_ / "Kopie.docx");
+    EXPECT_EQ(test::DateiLesen(ordner_ / "Rechnung.docx"), vorher);
+    EXPECT_EQ(word::Document::Open(ordner_ / "Kopie.docx", {}, true)->Content().Text(), auftrag_->Dokument().Content().Text());
+}
+
+// A second host on the same job is refused the document while the first has it open.
+TEST_F(Host, EinZweiterHostBekommtDasDokumentNicht) {
+    std::fflush(nullptr);
+    pid_t kind = ::fork();
+    if (kind == 0) {
+        try {
+            host::Auftrag zweiter(ordner_ / "Rechnung.docx", ordner_ / "Rechnung.sqlite");
+        } catch (const Laufzeitfehler& e) {
+            ::_exit(e.Nummer() == 75 && e.Beschreibung().find("gesperrt") != std::string::npos ? 0 : 1);
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Closing a changed document asks Speichern / Verwerfen / Abbrechen and says that the invoice

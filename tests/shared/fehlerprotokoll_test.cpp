@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "runtime/Datum.h"
@@ -172,4 +178,117 @@ TEST(FehlerprotokollOrt, DefaultsToTheFolderOfTheLibraries) {
     EXPECT_EQ(std::filesystem::canonical(ProtokollDatei().parent_path()),
               std::filesystem::canonical(test::BuildDir() / "lib"));
     EXPECT_EQ(ProtokollDatei().filename(), "Brex.log");
+}
+
+namespace {
+
+void Fehlschlag() {
+    Falle f{"Rechnung", "Show"};
+    f(400, [] { throw Laufzeitfehler(fehler::Typen); });
+}
+
+}  // namespace
+
+// "Brex.log" in place of a link is refused, the link's target (existing or not) untouched, and
+// the procedure goes on as with any log that cannot be written.
+TEST_F(Fehlerprotokoll, ALogThatIsALinkIsNotFollowed) {
+    namespace fs = std::filesystem;
+    std::ofstream(ordner_ / "anderswo.txt") << "fremd";
+    for (const char* ziel : {"anderswo.txt", "fehlt.txt"}) {
+        SCOPED_TRACE(ziel);
+        fs::remove(ordner_ / "Brex.log");
+        fs::create_symlink(ziel, ordner_ / "Brex.log");
+        LetzterFehler = Flavo_Error{};
+        Fehlschlag();
+        EXPECT_EQ(LetzterFehler.strNr, "13");
+        EXPECT_TRUE(fs::is_symlink(ordner_ / "Brex.log"));
+    }
+    EXPECT_EQ(test::DateiLesen(ordner_ / "anderswo.txt"), "fremd");
+    EXPECT_FALSE(fs::exists(ordner_ / "fehlt.txt"));
+}
+
+// On a full disk a block is written whole or not at all, so the next block starts on a line of
+// its own: on a small tmpfs where one can be mounted, and with a file size limit, which cuts a
+// write short as a full disk does.
+TEST_F(Fehlerprotokoll, AFullDiskLeavesNoCutBlock) {
+    namespace fs = std::filesystem;
+    fs::path klein = ordner_ / "klein";
+    fs::create_directories(klein);
+    const bool tmpfs = ::geteuid() == 0 && std::system(("mount -t tmpfs -o size=12k tmpfs " + klein.string() + " 2>/dev/null").c_str()) == 0;
+    if (tmpfs) {
+        SetzeProtokollOrdner(klein);
+        Fehlschlag();
+        ASSERT_EQ(test::DateiLesen(klein / "Brex.log"), TypenBlock);
+        // Fill the disk up to less than a block.
+        std::string fuellung(4096, 'x');
+        {
+            std::ofstream voll(klein / "voll", std::ios::binary);
+            while (voll.write(fuellung.data(), static_cast<std::streamsize>(fuellung.size()))) {
+            }
+        }
+        // The blocks that still fit the log's last page, then none; never a part of one.
+        auto nurGanze = [&](size_t& bloecke) {
+            std::string log = test::DateiLesen(klein / "Brex.log");
+            bloecke = log.size() / TypenBlock.size();
+            std::string ganze;
+            for (size_t i = 0; i < bloecke; ++i) ganze += TypenBlock;
+            return log == ganze;
+        };
+        for (int i = 0; i < 100; ++i) Fehlschlag();
+        size_t bloecke = 0;
+        EXPECT_TRUE(nurGanze(bloecke));
+        EXPECT_LT(bloecke, 60u);  // the disk was full
+        fs::remove(klein / "voll");
+        Fehlschlag();
+        size_t danach = 0;
+        EXPECT_TRUE(nurGanze(danach));
+        EXPECT_EQ(danach, bloecke + 1);
+        SetzeProtokollOrdner(ordner_);
+        EXPECT_EQ(std::system(("umount " + klein.string()).c_str()), 0);
+    } else {
+        std::printf("no tmpfs could be mounted; the file size limit alone stands for a full disk\n");
+    }
+
+    Fehlschlag();
+    ASSERT_EQ(Log(), TypenBlock);
+    struct rlimit alt;
+    ::getrlimit(RLIMIT_FSIZE, &alt);
+    auto altesSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit eng = alt;
+    eng.rlim_cur = TypenBlock.size() + 40;  // room for part of a second block
+    ::setrlimit(RLIMIT_FSIZE, &eng);
+    Fehlschlag();
+    ::setrlimit(RLIMIT_FSIZE, &alt);
+    ::signal(SIGXFSZ, altesSignal);
+    EXPECT_EQ(Log(), TypenBlock);
+    Fehlschlag();
+    EXPECT_EQ(Log(), TypenBlock + TypenBlock);
+}
+
+// Where the library folder is not the user's to write (an installed library), the log goes to
+// the user's state folder: $XDG_STATE_HOME/flavo, by default ~/.local/state/flavo.
+TEST(FehlerprotokollOrt, WithoutAWritableLibraryFolderTheUsersStateFolder) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user who may not write the build's library folder";
+    fs::path ordner = test::Scratch();
+    ASSERT_EQ(::chown(ordner.c_str(), 65534, 65534), 0);
+    std::fflush(nullptr);
+    pid_t kind = ::fork();
+    if (kind == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        SetzeProtokollOrdner({});
+        ::setenv("XDG_STATE_HOME", (ordner / "zustand").c_str(), 1);
+        if (ProtokollDatei() != ordner / "zustand" / "flavo" / "Brex.log") ::_exit(1);
+        Fehlschlag();
+        if (!fs::exists(ordner / "zustand" / "flavo" / "Brex.log")) ::_exit(2);
+        ::unsetenv("XDG_STATE_HOME");
+        ::setenv("HOME", (ordner / "heim").c_str(), 1);
+        if (ProtokollDatei() != ordner / "heim" / ".local" / "state" / "flavo" / "Brex.log") ::_exit(3);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(kind, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot run as the user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        auto doc = Document::Open(argv[1]);
+        // Read-only: no lock, so a document an office program has open is inspected too; the
+        // round trip writes another file.
+        auto doc = Document::Open(argv[1], {}, true);
         if (argc == 4) {
             doc->SaveAs(argv[3]);
             std::cout << "gespeichert: " << argv[3] << "\n";

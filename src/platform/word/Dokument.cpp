@@ -98,8 +98,13 @@ std::string Kern::ZielNachTyp(const std::string& quelle, const std::string& typE
     return {};
 }
 
-void Kern::Laden(const std::filesystem::path& p) {
+void Kern::Laden(const std::filesystem::path& p, bool nurLesen, const std::string& name) {
     pfad = p;
+    std::error_code ec;
+    schreibgeschuetzt = nurLesen || NichtBeschreibbar(p).has_value();
+    // The lock before the first byte is read: what is read is what nobody else writes meanwhile.
+    if (!schreibgeschuetzt && std::filesystem::is_regular_file(p, ec)) sperre = Sperre::Nehmen(p, name);
+    stand = StandVon(p);
     paket.Oeffnen(p);
     auto kaputt = [&](const std::string& warum) {
         Fehler(fehler::DateiBeschaedigt, "Die Datei " + p.string() + " ist beschädigt und kann nicht geöffnet werden: " + warum);
@@ -176,6 +181,21 @@ void Kern::LeerAnlegen() {
 }
 
 void Kern::Speichern(const std::filesystem::path& ziel) {
+    // Through a symbolic link the file it names is written; the link stays.
+    const std::filesystem::path echt = LinkZiel(ziel);
+    const bool gleich = !pfad.empty() && echt == LinkZiel(pfad);
+    if (gleich && schreibgeschuetzt && !NichtBeschreibbar(echt))
+        ZugriffsFehler(ziel, "Das Dokument ist schreibgeschützt geöffnet. Speichern Sie es unter einem anderen Namen.");
+    if (auto warum = NichtBeschreibbar(echt)) ZugriffsFehler(ziel, *warum);
+    if (gleich && stand) {
+        auto jetzt = StandVon(echt);
+        if (jetzt && !(*jetzt == *stand))
+            ZugriffsFehler(ziel, "Die Datei wurde seit dem Öffnen oder letzten Speichern von einem anderen Programm geändert. "
+                                 "Speichern Sie das Dokument unter einem anderen Namen, damit nichts überschrieben wird.");
+    }
+    // Another name is locked before it is written; the old name's lock goes once the save is done.
+    std::shared_ptr<Sperre> neueSperre = gleich ? sperre : nullptr;
+    if (!neueSperre) neueSperre = Sperre::Nehmen(echt, Autor());
     std::map<std::string, std::string> neu;
     for (auto& [name, t] : teile) {
         if (!t->geaendert) continue;
@@ -189,9 +209,12 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
         InText schreiber(text);
         t->doc.save(schreiber, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     }
-    paket.Schreiben(ziel, neu);
+    paket.Schreiben(echt, neu);
     for (auto& [name, t] : teile) t->geaendert = false;
     pfad = ziel;
+    stand = StandVon(echt);
+    sperre = std::move(neueSperre);
+    schreibgeschuetzt = false;
 }
 
 void Kern::KommentarTeilSicherstellen() {
@@ -295,7 +318,9 @@ void* Application::Schnittstelle(const GUID& iid) {
 
 Selection Application::Selection() { return word::Selection(auswahl_); }
 
-ComPtr<Document> Application::Open(const std::filesystem::path& path) { return Document::Open(path, ComPtr<Application>(this)); }
+ComPtr<Document> Application::Open(const std::filesystem::path& path, bool readOnly) {
+    return Document::Open(path, ComPtr<Application>(this), readOnly);
+}
 
 ComPtr<Document> Application::ActiveDocument() const {
     if (!aktiv_) detail::Nothing();
@@ -314,7 +339,11 @@ void Application::SetUserName(const std::string& name) { userName_ = name; }
 Document::Document() = default;
 
 Document::~Document() {
-    if (k_) k_->dok = nullptr;
+    if (k_) {
+        k_->dok = nullptr;
+        // Closing the document ends the editing: ranges that outlive it keep no lock.
+        k_->sperre.reset();
+    }
     if (app_ && app_->aktiv_ == this) app_->aktiv_ = nullptr;
 }
 
@@ -323,9 +352,10 @@ void* Document::Schnittstelle(const GUID& iid) {
     return nullptr;
 }
 
-ComPtr<Document> Document::Open(const std::filesystem::path& path, ComPtr<word::Application> app) {
+ComPtr<Document> Document::Open(const std::filesystem::path& path, ComPtr<word::Application> app, bool readOnly) {
+    if (!app) app = word::Application::Neu();
     auto k = std::make_shared<detail::Kern>();
-    k->Laden(path);
+    k->Laden(path, readOnly, app->UserName());
     return Aufsetzen(std::move(k), std::move(app));
 }
 
@@ -356,6 +386,8 @@ void Document::Save() {
 void Document::SaveAs(const std::filesystem::path& path) { k_->Speichern(path); }
 
 std::filesystem::path Document::FullName() const { return k_->pfad; }
+
+bool Document::ReadOnly() const { return k_->schreibgeschuetzt; }
 
 ComPtr<word::Application> Document::Application() const { return app_; }
 

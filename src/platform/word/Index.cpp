@@ -687,6 +687,17 @@ const Index& Kern::Idx(Geschichte& g) {
         for (Stueck* s : liste)
             if (s->alt) Messen(*this, g, *s);
     }
+    if (x.gesamt == 0 && g.typ != Geschichte::Typ::Textfeld) {
+        // There is always a final paragraph mark: a story stored without any paragraph (a body of
+        // only its section properties) gets an empty one where the word processor adds it on
+        // opening, before the body's section properties. The part is written again only when
+        // the story is edited.
+        pugi::xml_node letzte = g.wurzel.last_child();
+        while (letzte && letzte.type() != pugi::node_element) letzte = letzte.previous_sibling();
+        pugi::xml_node p = letzte && IstW(letzte, "sectPr") ? g.wurzel.insert_child_before("w:p", letzte) : g.wurzel.append_child("w:p");
+        Eingefuegt(g, p);
+        return Idx(g);
+    }
     return x;
 }
 

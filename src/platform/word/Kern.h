@@ -41,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/word/Dateischutz.h"
 #include "platform/word/Paket.h"
 #include "platform/word/Word.h"
 
@@ -260,6 +261,9 @@ struct Ort {
 struct Kern : std::enable_shared_from_this<Kern> {
     Paket paket;
     std::filesystem::path pfad;
+    std::shared_ptr<Sperre> sperre;   // while the document is open for editing
+    std::optional<Dateistand> stand;  // of the file at open or last save
+    bool schreibgeschuetzt = false;   // opened read-only, or the file could not be written then
     std::map<std::string, std::unique_ptr<XmlTeil>> teile;  // parsed parts by name
     std::string hauptName;                                  // e.g. word/document.xml
     XmlTeil* haupt = nullptr;
@@ -285,7 +289,8 @@ struct Kern : std::enable_shared_from_this<Kern> {
     static const std::shared_ptr<TabellenAnker>& AnkerVon(const word::Table& t) { return t.t_; }
 
     // --- loading and saving (Dokument.cpp)
-    void Laden(const std::filesystem::path& p);
+    // Opens p; for editing (not `nurLesen`) with the lock of the file, taken for the office user `name`.
+    void Laden(const std::filesystem::path& p, bool nurLesen, const std::string& name);
     void LeerAnlegen();
     void Speichern(const std::filesystem::path& ziel);
     XmlTeil* Teil(const std::string& name, bool pflicht);

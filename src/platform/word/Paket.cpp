@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/word/Dateischutz.h"
 #include "platform/word/Kern.h"
 #include "platform/word/Zwischendatei.h"
 #include "runtime/Laufzeitfehler.h"
@@ -20,8 +21,36 @@ namespace {
     Fehler(fehler::DateiBeschaedigt, "Die Datei " + p.string() + " ist beschädigt und kann nicht geöffnet werden: " + warum);
 }
 
-[[noreturn]] void Zugriff(const std::filesystem::path& p, const std::string& warum) {
-    throw Laufzeitfehler(flavo::fehler::PfadZugriff, "Pfad-/Dateizugriffsfehler: " + p.string() + ": " + warum);
+[[noreturn]] void Zugriff(const std::filesystem::path& p, const std::string& warum) { ZugriffsFehler(p, warum); }
+
+uint32_t Wert(const std::string& z, uint64_t stelle, int breite) {
+    uint32_t w = 0;
+    for (int i = breite - 1; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(z[stelle + static_cast<uint64_t>(i)]);
+    return w;
+}
+
+// The start of the central directory and the local header offsets of its records, in the order
+// libzip numbers the entries; empty where the directory is not a plain one (ZIP64).
+std::vector<uint64_t> LokaleStellen(const std::string& z, uint64_t& verzeichnis) {
+    std::vector<uint64_t> r;
+    if (z.size() < 22) return r;
+    uint64_t ende = z.size() - 22, grenze = ende > 65535 ? ende - 65535 : 0;
+    for (;; --ende) {
+        if (z.compare(ende, 4, "PK\x05\x06") == 0) break;
+        if (ende == grenze) return r;
+    }
+    const uint32_t anzahl = Wert(z, ende + 10, 2), start = Wert(z, ende + 16, 4);
+    if (start == 0xFFFFFFFFu || anzahl == 0xFFFFu) return r;
+    verzeichnis = start;
+    uint64_t stelle = start;
+    for (uint32_t i = 0; i < anzahl; ++i) {
+        if (stelle + 46 > z.size() || z.compare(stelle, 4, "PK\x01\x02") != 0) return {};
+        uint32_t lokal = Wert(z, stelle + 42, 4);
+        if (lokal == 0xFFFFFFFFu) return {};
+        r.push_back(lokal);
+        stelle += 46 + Wert(z, stelle + 28, 2) + Wert(z, stelle + 30, 2) + Wert(z, stelle + 32, 2);
+    }
+    return r;
 }
 
 std::string ZipText(zip_error_t* e) {
@@ -49,10 +78,10 @@ void Paket::Oeffnen(const std::filesystem::path& p) {
     if (!std::filesystem::is_regular_file(p, ec))
         throw Laufzeitfehler(flavo::fehler::DateiNichtGefunden, "Datei nicht gefunden: " + p.string());
     auto groesse = std::filesystem::file_size(p, ec);
-    if (ec) Zugriff(p, ec.message());
+    if (ec) Zugriff(p, ZugriffsText(ec.value()));
     if (groesse > GroessteDatei) Beschaedigt(p, "die Datei ist zu groß");
     std::ifstream in(p, std::ios::binary);
-    if (!in) Zugriff(p, std::strerror(errno));
+    if (!in) Zugriff(p, ZugriffsText(errno));
     std::string roh(groesse, '\0');
     in.read(roh.data(), static_cast<std::streamsize>(groesse));
     if (static_cast<uint64_t>(in.gcount()) != groesse) Zugriff(p, "die Datei ließ sich nicht ganz lesen");
@@ -71,7 +100,10 @@ void Paket::AusPuffer(const std::string& wo) {
         zip_error_fini(&err);
         Beschaedigt(wo, t);
     }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    // The central directory is the truth, as for every tolerant reader: a local header or a
+    // checksum is looked at only when its entry is read, so a damaged part nobody reads costs
+    // nothing and one that is read fails with its name.
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err);
     if (!za) {
         std::string t = ZipText(&err);
         zip_source_free(src);
@@ -81,6 +113,8 @@ void Paket::AusPuffer(const std::string& wo) {
     zip_error_fini(&err);
     za_ = za;
     zip_int64_t n = zip_get_num_entries(za_, 0);
+    std::vector<uint64_t> lokal = LokaleStellen(roh_, verzeichnis_);
+    if (lokal.size() != static_cast<size_t>(n)) lokal.clear();
     uint64_t summe = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -104,7 +138,9 @@ void Paket::AusPuffer(const std::string& wo) {
             Beschaedigt(wo, "der Inhalt des Archivs ist größer als erlaubt");
         }
         eintraege_.push_back({st.name, static_cast<uint64_t>(i), (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0,
-                              (st.valid & ZIP_STAT_COMP_METHOD) ? static_cast<int32_t>(st.comp_method) : ZIP_CM_DEFLATE});
+                              (st.valid & ZIP_STAT_COMP_METHOD) ? static_cast<int32_t>(st.comp_method) : ZIP_CM_DEFLATE,
+                              lokal.empty() ? UINT64_MAX : lokal[static_cast<size_t>(i)],
+                              (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0});
     }
 }
 
@@ -125,6 +161,7 @@ std::string Paket::Lesen(const std::string& name) const {
     for (const auto& e : eintraege_)
         if (e.name == name) gef = &e;
     if (!gef) Beschaedigt(quelle_, "der Teil " + name + " fehlt");
+    LokalPruefen(*gef);
     zip_file_t* f = zip_fopen_index(za_, gef->index, 0);
     if (!f) Beschaedigt(quelle_, "der Teil " + name + " ist unlesbar");
     std::string r;
@@ -145,6 +182,18 @@ std::string Paket::Lesen(const std::string& name) const {
     }
     if (zip_fclose(f) != 0) Beschaedigt(quelle_, "der Teil " + name + " ist beschädigt (Prüfsumme)");
     return r;
+}
+
+void Paket::LokalPruefen(const Eintrag& e) const {
+    if (e.lokal == UINT64_MAX) return;
+    const std::string& z = roh_;
+    auto kaputt = [&](const std::string& warum) { Beschaedigt(quelle_, "der Teil " + e.name + " ist beschädigt: " + warum); };
+    if (e.lokal + 30 > verzeichnis_ || z.compare(e.lokal, 4, "PK\x03\x04") != 0) kaputt("sein Kopf fehlt");
+    const uint32_t namenLaenge = Wert(z, e.lokal + 26, 2);
+    const uint64_t daten = e.lokal + 30 + namenLaenge + Wert(z, e.lokal + 28, 2);
+    if (e.lokal + 30 + namenLaenge > verzeichnis_ || z.compare(e.lokal + 30, namenLaenge, e.name) != 0 || namenLaenge != e.name.size())
+        kaputt("sein Kopf nennt einen anderen Namen");
+    if (daten > verzeichnis_ || e.gepackt > verzeichnis_ - daten) kaputt("seine Daten reichen über ihr Ende hinaus");
 }
 
 void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::string, std::string>& neu) {
@@ -218,7 +267,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     try {
         DateiErsetzen(ziel, bytes);
     } catch (const std::system_error& e) {
-        Zugriff(ziel, std::strerror(e.code().value()));
+        Zugriff(ziel, ZugriffsText(e.code().value()));
     }
 
     // The written file is now the package the document stands on.

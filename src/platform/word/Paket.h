@@ -44,7 +44,13 @@ private:
         uint64_t index = 0;
         std::time_t mtime = 0;
         int32_t methode = 0;  // compression method in the archive
+        uint64_t lokal = UINT64_MAX;  // where its local header starts; unknown in a ZIP64 directory
+        uint64_t gepackt = 0;         // its compressed size, as the central directory says
     };
+    // The local header of an entry about to be read: it must be one, name the entry and agree
+    // with the central directory, and the data must end before the central directory starts.
+    void LokalPruefen(const Eintrag& e) const;
+    uint64_t verzeichnis_ = 0;  // where the central directory starts
     void Schliessen();
     void AusPuffer(const std::string& wo);
     std::string roh_;

@@ -599,7 +599,7 @@ public:
 
     word::Selection Selection();
     // Opens a .docx and makes it the active document; the selection goes to its start.
-    ComPtr<word::Document> Open(const std::filesystem::path& path);
+    ComPtr<word::Document> Open(const std::filesystem::path& path, bool readOnly = false);
     ComPtr<word::Document> ActiveDocument() const;  // 91 when none is open
     // cm * 72 / 2.54.
     float CentimetersToPoints(float centimeters) const;
@@ -627,15 +627,24 @@ public:
 
     // Opens a .docx; refuses a damaged one (5792) and a missing one (53) without touching it.
     // Without an application a new one is made. The document becomes the application's active one.
-    static ComPtr<Document> Open(const std::filesystem::path& path, ComPtr<word::Application> app = {});
+    // For editing it is locked as office programs lock a document (LibreOffice's lock file
+    // ".~lock.NAME#" beside it, removed when the document goes): a document another process or
+    // program has open for editing is refused (75, naming who and since when), unless `readOnly`.
+    // The documents of one process share the lock. A file the user may not write opens read-only.
+    static ComPtr<Document> Open(const std::filesystem::path& path, ComPtr<word::Application> app = {}, bool readOnly = false);
     // A new empty document (one empty paragraph); Save needs a SaveAs first.
     static ComPtr<Document> Neu(ComPtr<word::Application> app = {});
 
-    // Writes the document atomically (temporary file in the same folder, then rename): the parts
-    // the layer did not change are copied as they were. On failure (75) the file on disk is unchanged.
+    // Writes the document atomically (temporary file in the folder of the file, after its
+    // symbolic links, then rename; mode, group and, where permitted, owner kept): the parts the
+    // layer did not change are copied as they were. Refused (75) for a document opened read-only,
+    // a file the user may not write and a file another program changed since it was opened or
+    // saved last. On failure (75) the file on disk is unchanged.
     void Save();
+    // Saves under another name (locked first) and goes on as that file.
     void SaveAs(const std::filesystem::path& path);
     std::filesystem::path FullName() const;
+    bool ReadOnly() const;
 
     word::Tables Tables();
     word::Comments Comments();

@@ -90,22 +90,41 @@ void AllesSchreiben(int fd, const std::string& inhalt) {
     if (::fsync(fd) != 0) Scheitern(errno, "fsync");
 }
 
-mode_t Modus(const std::filesystem::path& ziel) {
+// What the new file takes over from the one it replaces: mode, and owner and group where the
+// user may set them (a member of a shared file's group keeps the group, only root the owner).
+struct Besitz {
+    mode_t modus;
+    bool alt = false;
+    uid_t eigner = 0;
+    gid_t gruppe = 0;
+};
+
+Besitz BesitzVon(const std::filesystem::path& ziel) {
     struct stat alt;
-    if (::stat(ziel.c_str(), &alt) == 0) return alt.st_mode & 07777;
+    if (::stat(ziel.c_str(), &alt) == 0) return {static_cast<mode_t>(alt.st_mode & 07777), true, alt.st_uid, alt.st_gid};
     mode_t maske = ::umask(0);
     ::umask(maske);
-    return 0666 & ~maske;
+    return {static_cast<mode_t>(0666 & ~maske)};
+}
+
+void Uebernehmen(int fd, const Besitz& b) {
+    // Before the mode: a change of owner clears the set-id bits.
+    // Where neither is the user's to set, the file is theirs, with their group.
+    if (b.alt && ::fchown(fd, b.eigner, b.gruppe) != 0) {
+        const int nurGruppe = ::fchown(fd, static_cast<uid_t>(-1), b.gruppe);
+        (void)nurGruppe;
+    }
+    if (::fchmod(fd, b.modus) != 0) Scheitern(errno, "fchmod");
 }
 
 // An unnamed file in `ordner`, locked, written, then named. Nothing (and nothing left behind)
 // when the file system has no unnamed files or cannot give one a name.
 std::optional<Geschrieben> UnbenanntSchreiben(const std::filesystem::path& ordner, const std::string& ziel,
-                                              mode_t modus, const std::string& inhalt) {
+                                              const Besitz& besitz, const std::string& inhalt) {
     Datei d(::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (d.fd() < 0) return std::nullopt;
     ::flock(d.fd(), LOCK_EX);  // it has no name yet, so nobody else can hold it
-    if (::fchmod(d.fd(), modus) != 0) Scheitern(errno, "fchmod");
+    Uebernehmen(d.fd(), besitz);
     AllesSchreiben(d.fd(), inhalt);
     const std::string selbst = "/proc/self/fd/" + std::to_string(d.fd());
     for (int versuch = 0; versuch < 100; ++versuch) {
@@ -120,7 +139,7 @@ std::optional<Geschrieben> UnbenanntSchreiben(const std::filesystem::path& ordne
 }
 
 // A file named from the start: created, locked, written.
-Geschrieben BenanntSchreiben(const std::filesystem::path& ordner, const std::string& ziel, mode_t modus,
+Geschrieben BenanntSchreiben(const std::filesystem::path& ordner, const std::string& ziel, const Besitz& besitz,
                              const std::string& inhalt) {
     for (int versuch = 0; versuch < 100; ++versuch) {
         std::string name = NeuerName(ordner, ziel);
@@ -134,7 +153,7 @@ Geschrieben BenanntSchreiben(const std::filesystem::path& ordner, const std::str
         struct stat st;
         if (::fstat(d.fd(), &st) != 0 || st.st_nlink == 0) continue;
         try {
-            if (::fchmod(d.fd(), modus) != 0) Scheitern(errno, "fchmod");
+            Uebernehmen(d.fd(), besitz);
             AllesSchreiben(d.fd(), inhalt);
         } catch (...) {
             ::unlink(name.c_str());
@@ -162,10 +181,10 @@ void DateiErsetzen(const std::filesystem::path& ziel, const std::string& inhalt,
     if (ordner.empty()) ordner = ".";
     const std::string name = ziel.filename().string();
     UebrigeEntfernen(ordner, name);
-    const mode_t modus = Modus(ziel);
+    const Besitz besitz = BesitzVon(ziel);
     std::optional<Geschrieben> g;
-    if (unbenannt) g = UnbenanntSchreiben(ordner, name, modus, inhalt);
-    if (!g) g = BenanntSchreiben(ordner, name, modus, inhalt);
+    if (unbenannt) g = UnbenanntSchreiben(ordner, name, besitz, inhalt);
+    if (!g) g = BenanntSchreiben(ordner, name, besitz, inhalt);
     // The lock is held until the name is gone.
     if (::rename(g->name.c_str(), ziel.c_str()) != 0) {
         int fehler = errno;

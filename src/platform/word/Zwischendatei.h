@@ -8,7 +8,8 @@
 namespace flavo::word::detail {
 
 // Writes `inhalt` to `ziel`: a temporary file in the same folder, flushed, then renamed over
-// `ziel` (whose permissions it takes; a new file gets 0666 less the umask). Where the file system
+// `ziel` (whose permissions, group and owner it takes as far as the user may set them; a new file
+// gets 0666 less the umask). `ziel` names the file itself, not a link to it. Where the file system
 // has unnamed temporary files, the data is written to one and it gets a name only just before the
 // rename; elsewhere it is named ".NAME.tmpXXXXXX" from the start. Either way it is locked while
 // the save runs, and every save first removes the unlocked files of that pattern beside `ziel`:

@@ -166,6 +166,14 @@ std::vector<fs::path> Bereitstellen(const std::string& ordner,
         }
     }
     if (sperre >= 0) close(sperre);  // releases the lock
+    // Each process edits copies of its own: a document is open for editing in one process at a time.
+    fs::path eigen = test::BuildDir() / "scratch" / ("tabellen-" + std::to_string(getpid())) / (ordner + "-libreoffice");
+    fs::remove_all(eigen);
+    fs::create_directories(eigen);
+    for (fs::path& p : dateien) {
+        if (fs::exists(p)) fs::copy_file(p, eigen / p.filename());
+        p = eigen / p.filename();
+    }
     return dateien;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -272,6 +273,7 @@ TEST(Treue, EinSpeichernDasMittendrinScheitertLaesstDasOriginal) {
     auto ordner = test::Scratch();
     fs::path p = ordner / "dokument.docx";
     fs::copy_file(test::Fixtures() / "foreign-docx" / "having-images.docx", p);
+    fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);  // the fixtures are read-only
     std::string vorher = test::DateiLesen(p);
     auto d = Document::Open(p);
     Bearbeiten(*d);
@@ -288,7 +290,9 @@ TEST(Treue, EinSpeichernDasMittendrinScheitertLaesstDasOriginal) {
     signal(SIGXFSZ, altesSignal);
     EXPECT_EQ(nummer, flavo::fehler::PfadZugriff);
     EXPECT_EQ(test::DateiLesen(p), vorher);
-    for (const auto& e : fs::directory_iterator(ordner)) EXPECT_EQ(e.path().filename(), "dokument.docx");
+    // Nothing but the document and its lock while it is open.
+    for (const auto& e : fs::directory_iterator(ordner))
+        EXPECT_TRUE(e.path().filename() == "dokument.docx" || e.path().filename() == ".~lock.dokument.docx#") << e.path();
 
     if (geteuid() != 0) {
         // A folder without write permission.
@@ -369,4 +373,223 @@ TEST(Treue, FremdeTabellenMitVerbundenenZellenUndVerschachtelung) {
     EXPECT_EQ(u.Cell(1, 1).Range().Comments().Item(1).Range().Text(), "über zwei Spalten");
     EXPECT_EQ(Nummer([&] { u.Cell(4, 1); }), word::fehler::ElementFehlt);  // the new row continues the merge
     EXPECT_EQ(u.Cell(4, 3).Range().Text(), "\r\a");
+}
+
+namespace {
+
+// A new document's package with `body` as the body of its main part and `zusatz` as parts nobody
+// refers to.
+Eintraege PaketMitRumpf(const fs::path& ordner, const std::string& body, const Eintraege& zusatz = {}) {
+    fs::path p = ordner / "neu-vorlage.docx";
+    Document::Neu()->SaveAs(p);
+    Eintraege e = ZipLesen(p);
+    fs::remove(p);
+    for (auto& [name, daten] : e)
+        if (name == "word/document.xml") {
+            auto a = daten.find("<w:body>") + 8;
+            daten.replace(a, daten.find("</w:body>") - a, body);
+        }
+    e.insert(e.end(), zusatz.begin(), zusatz.end());
+    return e;
+}
+
+// The headers of one entry in the bytes of a zip file, for damaging it on purpose.
+struct ZipStellen {
+    size_t lokal = std::string::npos, zentral = std::string::npos;
+};
+ZipStellen Stellen(const std::string& z, const std::string& name) {
+    ZipStellen s;
+    for (size_t i = 0; i + 46 + name.size() <= z.size(); ++i) {
+        if (z.compare(i, 4, "PK\x03\x04") == 0 && z.compare(i + 30, name.size(), name) == 0) s.lokal = i;
+        if (z.compare(i, 4, "PK\x01\x02") == 0 && z.compare(i + 46, name.size(), name) == 0) s.zentral = i;
+    }
+    return s;
+}
+uint32_t Lesen32(const std::string& z, size_t stelle) {
+    uint32_t w = 0;
+    for (int i = 3; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(z[stelle + static_cast<size_t>(i)]);
+    return w;
+}
+void Setzen32(std::string& z, size_t stelle, uint32_t wert) {
+    for (int i = 0; i < 4; ++i) z[stelle + static_cast<size_t>(i)] = static_cast<char>((wert >> (8 * i)) & 0xFF);
+}
+// The entry's data as stored (compressed), found through its central directory record.
+std::string Gespeichert(const std::string& z, const std::string& name) {
+    ZipStellen s = Stellen(z, name);
+    if (s.zentral == std::string::npos) return {};
+    size_t lokal = Lesen32(z, s.zentral + 42);
+    size_t daten = lokal + 30 + (static_cast<unsigned char>(z[lokal + 26]) | static_cast<unsigned char>(z[lokal + 27]) << 8) +
+                   (static_cast<unsigned char>(z[lokal + 28]) | static_cast<unsigned char>(z[lokal + 29]) << 8);
+    return z.substr(daten, Lesen32(z, s.zentral + 20));
+}
+
+// Ways of damaging one entry of a package that a tolerant reader still lists.
+enum class Schaden { LokaleGroesse, Pruefsumme, LokaleKennung, Daten, GroesseUeberDasEnde };
+void Beschaedigen(const fs::path& p, const std::string& name, Schaden s) {
+    std::string z = test::DateiLesen(p);
+    ZipStellen st = Stellen(z, name);
+    ASSERT_NE(st.lokal, std::string::npos) << name;
+    ASSERT_NE(st.zentral, std::string::npos) << name;
+    switch (s) {
+        case Schaden::LokaleGroesse:  // the local header disagrees with the central directory
+            Setzen32(z, st.lokal + 18, Lesen32(z, st.lokal + 18) + 7);
+            Setzen32(z, st.lokal + 22, Lesen32(z, st.lokal + 22) + 1000);
+            break;
+        case Schaden::Pruefsumme:  // both headers agree on a checksum the data does not have
+            Setzen32(z, st.lokal + 14, Lesen32(z, st.lokal + 14) ^ 0x5A5A5A5Au);
+            Setzen32(z, st.zentral + 16, Lesen32(z, st.zentral + 16) ^ 0x5A5A5A5Au);
+            break;
+        case Schaden::LokaleKennung:
+            z[st.lokal + 2] = 'X';
+            break;
+        case Schaden::Daten: {
+            size_t daten = st.lokal + 30 + name.size() + (static_cast<unsigned char>(z[st.lokal + 28]) |
+                                                          static_cast<unsigned char>(z[st.lokal + 29]) << 8);
+            for (size_t i = 0; i < 8; ++i) z[daten + 2 + i] = static_cast<char>(0xFF);
+            break;
+        }
+        case Schaden::GroesseUeberDasEnde:  // the data would run past the end of the file
+            Setzen32(z, st.zentral + 20, static_cast<uint32_t>(z.size()) * 4);
+            Setzen32(z, st.lokal + 18, static_cast<uint32_t>(z.size()) * 4);
+            break;
+    }
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << z;
+}
+
+}  // namespace
+
+// The word processor always has a final paragraph mark, also in a body stored without any
+// paragraph: every way of inserting works there, and an untouched body is saved as it was.
+TEST(Treue, EinRumpfOhneAbsatzNimmtTextUndTabellen) {
+    auto ordner = test::Scratch();
+    const std::string sect = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+    fs::path p = ordner / "ohne-absatz.docx";
+    ZipSchreiben(p, PaketMitRumpf(ordner, sect));
+    const Eintraege original = ZipLesen(p);
+    {
+        auto d = Document::Open(p);
+        EXPECT_EQ(d->Content().Start(), 0);
+        EXPECT_EQ(d->Content().End(), 1);
+        EXPECT_EQ(d->Content().Text(), "\r");
+        d->SaveAs(ordner / "unberuehrt.docx");
+        EXPECT_EQ(ZipLesen(ordner / "unberuehrt.docx"), original);
+    }
+    struct Fall {
+        const char* name;
+        std::function<void(Document&)> einfuegen;
+        std::string text;
+    } faelle[] = {
+        {"InsertAfter", [](Document& d) { d.Content().InsertAfter("Rechnung"); }, "Rechnung\r"},
+        {"InsertBefore", [](Document& d) { d.Content().InsertBefore("Rechnung"); }, "Rechnung\r"},
+        {"InsertParagraphAfter", [](Document& d) { d.Content().InsertParagraphAfter(); }, "\r\r"},
+        {"Tables.Add am Ende",
+         [](Document& d) {
+             Range r = d.Content();
+             r.Collapse(wdCollapseEnd);
+             d.Tables().Add(r, 1, 1);
+         },
+         "\r\a\r\a\r"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        auto d = Document::Open(p);
+        f.einfuegen(*d);
+        EXPECT_EQ(d->Content().Text(), f.text);
+    }
+
+    // Text and a table, saved and opened again here and in LibreOffice.
+    fs::path bearbeitet = ordner / "bearbeitet.docx";
+    {
+        auto d = Document::Open(p);
+        d->Content().InsertAfter("Flavo-Rumpftext");
+        Range r = d->Content();
+        r.Collapse(wdCollapseEnd);
+        r.InsertParagraphAfter();
+        r.Collapse(wdCollapseEnd);
+        d->Tables().Add(r, 2, 2).Cell(2, 2).Range().InsertAfter("Flavo-Rumpfzelle");
+        d->SaveAs(bearbeitet);
+    }
+    std::string xml = AlsKarte(ZipLesen(bearbeitet))["word/document.xml"];
+    EXPECT_LT(xml.find("Flavo-Rumpftext"), xml.find("<w:sectPr"));  // the section properties stay last
+    auto wieder = Document::Open(bearbeitet);
+    ASSERT_EQ(wieder->Tables().Count(), 1);
+    EXPECT_EQ(wieder->Tables().Item(1).Cell(2, 2).Range().Text(), "Flavo-Rumpfzelle\r\a");
+    EXPECT_EQ(wieder->Content().Text().substr(0, 16), "Flavo-Rumpftext\r");
+    fs::path aus = ordner / "txt";
+    fs::create_directories(aus);
+    ASSERT_TRUE(Soffice(ordner, "txt:Text", {bearbeitet}, aus)) << test::DateiLesen(ordner / "soffice.log");
+    std::string txt = test::DateiLesen(aus / "bearbeitet.txt");
+    EXPECT_NE(txt.find("Flavo-Rumpftext"), std::string::npos) << txt;
+    EXPECT_NE(txt.find("Flavo-Rumpfzelle"), std::string::npos) << txt;
+}
+
+// As other readers do, the central directory is the truth: a damaged part nobody reads does not
+// keep the document from opening and saving, and is copied through as it was stored.
+TEST(Treue, EinBeschaedigterUnbenutzterTeilHindertNicht) {
+    auto ordner = test::Scratch();
+    std::string fuellung;
+    for (int i = 0; i < 200; ++i) fuellung += "<eintrag nr=\"" + std::to_string(i) + "\">unbenutzt</eintrag>";
+    const Eintraege teile = PaketMitRumpf(ordner, "<w:p><w:r><w:t>Vorher</w:t></w:r></w:p><w:sectPr/>",
+                                          {{"customXml/item1.xml", "<daten>" + fuellung + "</daten>"}});
+    std::vector<fs::path> gespeichert;
+    for (Schaden s : {Schaden::LokaleGroesse, Schaden::Pruefsumme}) {
+        fs::path p = ordner / (s == Schaden::LokaleGroesse ? "lokale-groesse.docx" : "pruefsumme.docx");
+        SCOPED_TRACE(p.filename().string());
+        ZipSchreiben(p, teile);
+        Beschaedigen(p, "customXml/item1.xml", s);
+        const std::string gespeichertVorher = Gespeichert(test::DateiLesen(p), "customXml/item1.xml");
+        ASSERT_FALSE(gespeichertVorher.empty());
+        {
+            auto d = Document::Open(p);
+            EXPECT_EQ(d->Content().Text(), "Vorher\r");
+            d->Content().InsertAfter(" und nachher");
+            d->Save();
+        }
+        auto wieder = Document::Open(p);
+        EXPECT_EQ(wieder->Content().Text(), "Vorher und nachher\r");
+        EXPECT_EQ(Gespeichert(test::DateiLesen(p), "customXml/item1.xml"), gespeichertVorher);
+        gespeichert.push_back(p);
+    }
+    fs::path aus = ordner / "txt";
+    fs::create_directories(aus);
+    ASSERT_TRUE(Soffice(ordner, "txt:Text", gespeichert, aus)) << test::DateiLesen(ordner / "soffice.log");
+    for (const auto& p : gespeichert)
+        EXPECT_NE(test::DateiLesen(aus / (p.stem().string() + ".txt")).find("Vorher und nachher"), std::string::npos) << p;
+}
+
+// A main document, or a part it refers to, that cannot be read is still refused, naming the
+// part, and the file stays as it was.
+TEST(Treue, EinUnlesbarerHaupttextWirdAbgelehnt) {
+    auto ordner = test::Scratch();
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
+    struct Fall {
+        const char* name;
+        std::string teil;
+        Schaden schaden;
+    } faelle[] = {
+        {"Prüfsumme", "word/document.xml", Schaden::Pruefsumme},
+        {"lokale Kennung", "word/document.xml", Schaden::LokaleKennung},
+        {"Daten", "word/document.xml", Schaden::Daten},
+        {"Größe über das Ende", "word/document.xml", Schaden::GroesseUeberDasEnde},
+        {"Prüfsumme der Stile", "word/styles.xml", Schaden::Pruefsumme},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        fs::path p = ordner / "kaputt.docx";
+        ZipSchreiben(p, teile);
+        Beschaedigen(p, f.teil, f.schaden);
+        const std::string vorher = test::DateiLesen(p);
+        try {
+            Document::Open(p);
+            ADD_FAILURE() << "geöffnet";
+        } catch (const Laufzeitfehler& e) {
+            EXPECT_EQ(e.Nummer(), word::fehler::DateiBeschaedigt);
+            EXPECT_NE(e.Beschreibung().find(f.teil), std::string::npos) << e.Beschreibung();
+            EXPECT_NE(e.Beschreibung().find(p.string()), std::string::npos) << e.Beschreibung();
+        }
+        EXPECT_EQ(test::DateiLesen(p), vorher);
+        for (const auto& e : fs::directory_iterator(ordner)) EXPECT_EQ(e.path().filename(), "kaputt.docx");
+    }
 }

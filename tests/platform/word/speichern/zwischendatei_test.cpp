@@ -137,6 +137,7 @@ TEST(Zwischendatei, EinGetoetetesSpeichernLaesstAltOderNeuUndKeineReste) {
         auto start = std::chrono::steady_clock::now();
         speichern();
         const auto dauer = std::chrono::steady_clock::now() - start;
+        speichern = {};  // closed: the children open the document for editing
 
         const int runden = 24;
         size_t alteGesehen = 0, neueGesehen = 0, resteGesehen = 0;
