@@ -673,7 +673,7 @@ private:
             }
             const auto* alt = std::find(std::begin(satz::AlteZellen), std::end(satz::AlteZellen), r.typ);
             if (alt != std::end(satz::AlteZellen)) {
-                static const char* const Alt = "Ein Zelleintrag im Format von Excel 2 bis 4 wird nicht gelesen.";
+                static const char* const Alt = "Ein Zelleintrag im Format von Excel 2 wird nicht gelesen.";
                 if (d.size() >= 4 && U16(d, 2) <= 0xFF) melden(U16(d, 0), U16(d, 2), Alt);
                 else blattMelden(Alt);
                 continue;

@@ -401,7 +401,8 @@ TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
         {"Satz länger als der Strom", a1, a1.substr(0, 2) + "\xff\xff" + a1.substr(4), "unvollständig", nullptr},
         {"Zeichenfolge fehlt", a1, a1.substr(0, 10) + "\xff\xff\xff\x00"s, nullptr,
          "Excel.Workbooks.Open: Datei '*': Blatt 'Sheet1', Zelle A1: "},
-        {"Zelleintrag von Excel 2", a1, "\x04"s + a1.substr(1), nullptr, "im Format von Excel 2 bis 4"},
+        {"Zelleintrag von Excel 2", a1, "\x04"s + a1.substr(1), nullptr,
+         "Blatt 'Sheet1', Zelle A1: Ein Zelleintrag im Format von Excel 2 wird nicht gelesen."},
         {"Zelleintrag zu kurz", a1, "\xfd\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s, nullptr,
          "Ein Zelleintrag ist unvollständig"},
     };
@@ -584,7 +585,8 @@ void WieLibreOffice(const Variant& v, const std::vector<std::vector<std::string>
     switch (v.Typ()) {
         case VarTyp::Empty: EXPECT_EQ(feld, ""); break;
         case VarTyp::Double: EXPECT_NEAR(std::stod(feld), CDbl(v), 1e-9); break;
-        case VarTyp::Boolean: EXPECT_EQ(feld, CBool(v) ? "TRUE" : "FALSE"); break;
+        // LibreOffice keeps a truth value as a number; a cell without the boolean format shows it as one.
+        case VarTyp::Boolean: EXPECT_TRUE(feld == (CBool(v) ? "TRUE" : "FALSE") || feld == (CBool(v) ? "1" : "0")); break;
         default: EXPECT_EQ(feld, v.Text()); break;
     }
 }
@@ -742,6 +744,43 @@ TEST_F(ExcelTest, GeteilterTextWirdEinmalGehaltenUndDieGrenzeGilt) {
     EXPECT_NE(text.find("Der Speicher reicht nicht aus: die Arbeitsmappe braucht mehr als 1 MB."), std::string::npos)
         << text;
     EXPECT_EQ(Application::Global()->Workbooks().Count(), 0);
+}
+
+TEST_F(ProtokollTest, FormelsätzeVonExcel3Und4GebenIhrErgebnis) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    // LibreOffice saves the formulas as .xls; their records then get the types of Excel 3 and 4.
+    auto dir = test::Scratch();
+    ZweiBlätter(dir / "formeln.xlsx",
+                Blattxml("<row r=\"2\"><c r=\"A2\"><v>7</v></c><c r=\"B2\"><f>A2*6</f><v>42</v></c>"
+                         "<c r=\"C2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+                         "<c r=\"D2\" t=\"b\"><f>A2=7</f><v>1</v></c></row>"),
+                Blattxml(""));
+    const std::string befehl = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                               (dir / "profil").string() + " --headless --norestore --convert-to xls formeln.xlsx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(dir / "soffice.log");
+    std::string xls = test::DateiLesen(dir / "formeln.xls");
+    // A formula record of the cell at row 2 (from 0: 1) and `spalte`: type, length, row, column.
+    auto umtaufen = [&](uint16_t spalte, char typHoch) {
+        for (size_t o = 0; o + 8 < xls.size(); ++o)
+            if (xls[o] == 0x06 && xls[o + 1] == 0 && xls[o + 3] == 0 && xls[o + 4] == 1 && xls[o + 5] == 0 &&
+                xls[o + 6] == static_cast<char>(spalte) && xls[o + 7] == 0 && xls[o + 2] >= 20) {
+                xls[o + 1] = typHoch;
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(umtaufen(1, 0x02));
+    ASSERT_TRUE(umtaufen(2, 0x04));
+    ASSERT_TRUE(umtaufen(3, 0x02));
+    auto p = dir / "alt.xls";
+    test::DateiSchreiben(p, xls);
+    const auto lo = LibreOfficeLiest({p});
+    ASSERT_TRUE(lo.count("alt.xls"));
+    auto mappe = Öffnen(p);
+    auto blatt = mappe->Worksheets("Eins");
+    PrüfeZellen(blatt, {{2, 1, 7.0}, {2, 2, 42.0}, {2, 3, "ab"}, {2, 4, true}}, "alt.xls");
+    for (int32_t s = 1; s <= 4; ++s) WieLibreOffice(blatt->Cells(2, s).Value(), lo.at("alt.xls"), 2, s);
+    EXPECT_TRUE(Protokoll().empty()) << Protokoll()[0];
 }
 
 }  // namespace
