@@ -127,6 +127,13 @@ std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad);
 std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten);
 std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten);
 
+// Workbooks encrypted with the formats' default password, decrypted in memory; any other
+// password, or a method the layer does not know, is refused as encrypted.
+// The workbook stream of a 97-2003 workbook, from just after its FILEPASS record on.
+void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab);
+// The .xlsx package of an encrypted compound file, from its EncryptionInfo and EncryptedPackage.
+std::string PaketEntschlüsseln(std::string_view info, std::string_view paket);
+
 // A reader's refusal: the reason, without the file name (Workbooks.Open adds it).
 [[noreturn]] void Beschädigt(const std::string& grund);
 

@@ -1,5 +1,6 @@
 // The .xls reader: the compound file is opened with libgsf, the workbook stream's records (Excel
-// 5/95 and 97-2003) are read here. Every record is bounds-checked before it is read and nothing
+// 5/95 and 97-2003) are read here; a compound file that holds an encrypted .xlsx package hands
+// it on, decrypted, to the .xlsx reader. Every record is bounds-checked before it is read and nothing
 // is allocated for a size the stream cannot hold. Damage to the file's structure (the compound
 // file, the stream, the globals, a sheet's record chain) refuses the workbook; what cannot be
 // read of a single cell goes to the workbook's messages and the cell reads as empty.
@@ -421,9 +422,28 @@ struct GObjekt {
     gpointer p_;
 };
 
-// The workbook stream ("Workbook" of 97-2003, else "Book" of 5/95, in any letter case) and
-// whether it is the older one.
-std::string WorkbookStrom(std::string_view datei, bool& alt) {
+// A stream of the compound file, whole; one larger than the file would repeat its sectors.
+std::string StromLesen(GsfInfile* w, int index, std::string_view datei) {
+    GObjekt strom(gsf_infile_child_by_index(w, index));
+    if (!strom.p_) Beschädigt("Der Datenstrom der Arbeitsmappe ist nicht lesbar.");
+    gsf_off_t größe = gsf_input_size(GSF_INPUT(strom.p_));
+    if (größe <= 0 || static_cast<uint64_t>(größe) > datei.size())
+        Beschädigt("Der Datenstrom der Arbeitsmappe ist beschädigt.");
+    std::string daten(static_cast<size_t>(größe), '\0');
+    if (!gsf_input_read(GSF_INPUT(strom.p_), static_cast<size_t>(größe), reinterpret_cast<guint8*>(daten.data())))
+        Beschädigt("Der Datenstrom der Arbeitsmappe ist unvollständig.");
+    return daten;
+}
+
+// What a compound file holds: the workbook stream ("Workbook" of 97-2003, else "Book" of 5/95,
+// in any letter case) and whether it is the older one, or an encrypted .xlsx package.
+struct Verbundinhalt {
+    std::string strom;
+    bool alt = false;
+    std::string info, paket;  // EncryptionInfo and EncryptedPackage, when there is no workbook stream
+};
+
+Verbundinhalt VerbundLesen(std::string_view datei) {
     static std::once_flag einmal;
     std::call_once(einmal, [] {
         gsf_init();
@@ -443,32 +463,33 @@ std::string WorkbookStrom(std::string_view datei, bool& alt) {
     if (fehler) g_error_free(fehler);
     if (!wurzel.p_) Beschädigt("Der Kopf oder das Verzeichnis der Verbunddatei ist beschädigt.");
     GsfInfile* w = GSF_INFILE(wurzel.p_);
-    int gefunden = -1;
+    Verbundinhalt r;
+    int gefunden = -1, info = -1, paket = -1;
     int kinder = gsf_infile_num_children(w);
     for (int i = 0; i < kinder; ++i) {
         const char* name = gsf_infile_name_by_index(w, i);
         if (!name) continue;
         if (GleichOhneGroß(name, "Workbook")) {
             gefunden = i;
-            alt = false;
+            r.alt = false;
             break;
         }
         if (gefunden < 0 && GleichOhneGroß(name, "Book")) {
             gefunden = i;
-            alt = true;
+            r.alt = true;
         }
+        if (GleichOhneGroß(name, "EncryptionInfo")) info = i;
+        if (GleichOhneGroß(name, "EncryptedPackage")) paket = i;
     }
-    if (gefunden < 0) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
-    GObjekt strom(gsf_infile_child_by_index(w, gefunden));
-    if (!strom.p_) Beschädigt("Der Datenstrom der Arbeitsmappe ist nicht lesbar.");
-    gsf_off_t größe = gsf_input_size(GSF_INPUT(strom.p_));
-    // A stream larger than the file would repeat its sectors.
-    if (größe <= 0 || static_cast<uint64_t>(größe) > datei.size())
-        Beschädigt("Der Datenstrom der Arbeitsmappe ist beschädigt.");
-    std::string daten(static_cast<size_t>(größe), '\0');
-    if (!gsf_input_read(GSF_INPUT(strom.p_), static_cast<size_t>(größe), reinterpret_cast<guint8*>(daten.data())))
-        Beschädigt("Der Datenstrom der Arbeitsmappe ist unvollständig.");
-    return daten;
+    if (gefunden >= 0) {
+        r.strom = StromLesen(w, gefunden, datei);
+    } else if (info >= 0 && paket >= 0) {
+        r.info = StromLesen(w, info, datei);
+        r.paket = StromLesen(w, paket, datei);
+    } else {
+        Beschädigt("Die Datei enthält keine Arbeitsmappe.");
+    }
+    return r;
 }
 
 // ---- the workbook ----
@@ -481,7 +502,7 @@ struct Blattsatz {
 
 class Leser {
 public:
-    Leser(std::string_view strom, bool biff5) : s_(strom), biff5_(biff5) {}
+    Leser(std::string& strom, bool biff5) : strom_(strom), s_(strom), biff5_(biff5) {}
 
     std::unique_ptr<Mappe> Lesen() {
         auto mappe = std::make_unique<Mappe>();
@@ -536,7 +557,10 @@ private:
                     return sätze.Stelle();
                 }
                 case satz::Kennwort:
-                    Beschädigt("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt.");
+                    // What follows is encrypted; only the default password opens it.
+                    if (biff5_) Beschädigt("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt.");
+                    XlsEntschlüsseln(strom_, d, sätze.Stelle());
+                    break;
                 case satz::Codeseite:
                     if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
                     break;
@@ -821,6 +845,7 @@ private:
         return (rk & 1) ? v / 100 : v;
     }
 
+    std::string& strom_;  // decrypted in place when the workbook is encrypted
     std::string_view s_;
     bool biff5_;
     Mappe* m_ = nullptr;
@@ -833,9 +858,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten) {
-    bool alt = false;
-    std::string strom = WorkbookStrom(daten, alt);
-    Leser leser(strom, alt);
+    Verbundinhalt inhalt = VerbundLesen(daten);
+    if (inhalt.strom.empty()) return XlsxAusSpeicher(PaketEntschlüsseln(inhalt.info, inhalt.paket));
+    Leser leser(inhalt.strom, inhalt.alt);
     return leser.Lesen();
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "Kennwortschreiber.h"
 #include "Mappenschreiber.h"
 #include "platform/excel/Excel.h"
 #include "runtime/Datum.h"
@@ -781,6 +782,68 @@ TEST_F(ProtokollTest, FormelsätzeVonExcel3Und4GebenIhrErgebnis) {
     PrüfeZellen(blatt, {{2, 1, 7.0}, {2, 2, 42.0}, {2, 3, "ab"}, {2, 4, true}}, "alt.xls");
     for (int32_t s = 1; s <= 4; ++s) WieLibreOffice(blatt->Cells(2, s).Value(), lo.at("alt.xls"), 2, s);
     EXPECT_TRUE(Protokoll().empty()) << Protokoll()[0];
+}
+
+TEST_F(ExcelTest, MitDemStandardkennwortVerschlüsselteMappenWerdenGelesen) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    if (std::system("command -v msoffcrypto-tool > /dev/null 2>&1") != 0) GTEST_SKIP() << "no msoffcrypto-tool";
+    using test::kennwort::Rc4Art;
+    auto dir = test::Scratch();
+    test::XlsxSchreiben(dir / "klar.xlsx", {{"Flurstück", "Fläche"}, {"12/3", 1250.0}, {"frei", true}});
+    const std::string befehl = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                               (dir / "profil").string() + " --headless --norestore --convert-to xls klar.xlsx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(dir / "soffice.log");
+    const std::vector<Erwartet> zellen{{1, 1, "Flurstück"}, {1, 2, "Fläche"}, {2, 1, "12/3"},
+                                       {2, 2, 1250.0},      {3, 1, "frei"},   {3, 2, true}};
+    struct Fall {
+        const char* name;
+        std::function<void(const std::filesystem::path&, const std::string&)> schreiben;
+        bool libreOffice = true;  // LibreOffice 7.4 opens no workbook with a 40-bit CryptoAPI key
+    };
+    auto xls = [&](Rc4Art art) {
+        return [&, art](const std::filesystem::path& p, const std::string& kw) {
+            test::kennwort::XlsVerschlüsseln(dir / "klar.xls", p, kw, art);
+        };
+    };
+    auto xlsx = [&](bool agil) {
+        return [&, agil](const std::filesystem::path& p, const std::string& kw) {
+            test::kennwort::XlsxVerschlüsseln(dir / "klar.xlsx", p, kw, agil);
+        };
+    };
+    const std::vector<Fall> fälle{{"rc4.xls", xls(Rc4Art::Einfach)},
+                                  {"cryptoapi40.xls", xls(Rc4Art::CryptoApi40), false},
+                                  {"cryptoapi128.xls", xls(Rc4Art::CryptoApi128)},
+                                  {"standard.xlsx", xlsx(false)},
+                                  {"agil.xlsx", xlsx(true)}};
+    std::vector<std::filesystem::path> standard;
+    for (const auto& f : fälle) {
+        standard.push_back(dir / f.name);
+        f.schreiben(standard.back(), "VelvetSweatshop");
+        f.schreiben(dir / (std::string("geheim-") + f.name), "geheim");
+    }
+    const auto lo = LibreOfficeLiest(standard);
+    for (size_t i = 0; i < fälle.size(); ++i) {
+        const std::string name = fälle[i].name;
+        SCOPED_TRACE(name);
+        // A reader we did not write takes the file for what it claims to be.
+        auto entschlüsselt = dir / ("entschlüsselt-" + name);
+        std::string msoff = "msoffcrypto-tool -p VelvetSweatshop '" + standard[i].string() + "' '" +
+                            entschlüsselt.string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(msoff.c_str()), 0);
+        for (const auto& p : {standard[i], entschlüsselt}) {
+            auto mappe = Öffnen(p);
+            auto blatt = mappe->Worksheets("ALB");
+            PrüfeZellen(blatt, zellen, p.filename().string());
+            if (p == standard[i] && fälle[i].libreOffice) {
+                ASSERT_TRUE(lo.count(name)) << "LibreOffice did not read it";
+                for (const auto& e : zellen) WieLibreOffice(blatt->Cells(e.zeile, e.spalte).Value(), lo.at(name), e.zeile, e.spalte);
+            }
+            mappe->Close();
+        }
+        std::string text;
+        EXPECT_EQ(FehlerVon([&] { Öffnen(dir / ("geheim-" + name)); }, &text), 1004);
+        EXPECT_NE(text.find("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt."), std::string::npos) << text;
+    }
 }
 
 }  // namespace
