@@ -126,10 +126,20 @@ void Zellen::Abschließen() {
 
 Zelle Zellen::Lesen(int32_t zeile, int32_t spalte, const std::vector<std::string>& geteilt) const {
     const uint64_t gesucht = Ort(zeile, spalte);
-    auto it = std::lower_bound(e_.begin(), e_.end(), gesucht,
-                               [](const Eintrag& e, uint64_t o) { return (e.schlüssel & OrtMaske) < o; });
+    auto ort = [](const Eintrag& e) { return e.schlüssel & OrtMaske; };
+    // Cells are mostly read along the rows: the entry after the last one read is tried first.
+    size_t i = nächster_;
+    if (i >= e_.size() || ort(e_[i]) != gesucht)
+        i = static_cast<size_t>(std::lower_bound(e_.begin(), e_.end(), gesucht,
+                                                 [&](const Eintrag& e, uint64_t o) { return ort(e) < o; }) -
+                                e_.begin());
     Zelle z;
-    if (it == e_.end() || (it->schlüssel & OrtMaske) != gesucht) return z;
+    if (i >= e_.size() || ort(e_[i]) != gesucht) {
+        nächster_ = i;
+        return z;
+    }
+    nächster_ = i + 1;
+    const Eintrag* it = &e_[i];
     double d;
     std::memcpy(&d, &it->wert, sizeof d);
     switch (static_cast<Art>(it->schlüssel >> 56)) {

@@ -82,6 +82,7 @@ private:
     Speicherkonto* konto_;
     std::vector<Eintrag> e_;
     std::vector<std::string> texte_;
+    mutable size_t nächster_ = 0;  // after the entry read last
 };
 
 // An opened workbook file: its sheets in tab order, the active tab and the cells.
