@@ -541,7 +541,7 @@ private:
 
         std::map<uint16_t, std::string> formate;  // own number formats, raw text
         std::vector<uint16_t> xfFormate;
-        bool fenster = false;
+        bool fenster = false, entschlüsselt = false;
         for (;;) {
             if (!sätze.Nächster(r)) Beschädigt("Die Arbeitsmappe ist unvollständig.");
             const std::string_view d = r.daten;
@@ -559,7 +559,9 @@ private:
                 case satz::Kennwort:
                     // What follows is encrypted; only the default password opens it.
                     if (biff5_) Beschädigt("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt.");
+                    if (entschlüsselt) Beschädigt("Die Arbeitsmappe ist zweimal verschlüsselt.");
                     XlsEntschlüsseln(strom_, d, sätze.Stelle());
+                    entschlüsselt = true;
                     break;
                 case satz::Codeseite:
                     if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
