@@ -747,6 +747,26 @@ TEST_F(ExcelTest, GeteilterTextWirdEinmalGehaltenUndDieGrenzeGilt) {
     EXPECT_EQ(Application::Global()->Workbooks().Count(), 0);
 }
 
+TEST_F(ExcelTest, GeteilterTextEinerXlsWirdEinmalGehalten) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    // 20,000 cells of one text of 32,000 characters (the longest a cell of the format holds),
+    // saved as .xls by LibreOffice: held once, they fit 16 MB; a copy per cell would need 640 MB.
+    const std::string lang(32000, 'x');
+    std::string zellen;
+    for (int i = 1; i <= 20000; ++i) zellen += "<row r=\"" + std::to_string(i) + "\"><c t=\"s\"><v>0</v></c></row>";
+    auto dir = test::Scratch();
+    ZweiBlätter(dir / "lang.xlsx", Blattxml(zellen), Blattxml(""), "<si><t>" + lang + "</t></si>");
+    const std::string befehl = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                               (dir / "profil").string() + " --headless --norestore --convert-to xls lang.xlsx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(dir / "soffice.log");
+    Speichergrenze grenze("16");
+    auto mappe = Öffnen(dir / "lang.xls");
+    auto blatt = mappe->Worksheets("Eins");
+    EXPECT_EQ(blatt->Cells(1, 1).Value(), Variant(lang));
+    EXPECT_EQ(blatt->Cells(20000, 1).Value(), Variant(lang));
+    EXPECT_EQ(blatt->Cells(20001, 1).Value(), Variant());
+}
+
 TEST_F(ProtokollTest, FormelsätzeVonExcel3Und4GebenIhrErgebnis) {
     if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
     // LibreOffice saves the formulas as .xls; their records then get the types of Excel 3 and 4.
