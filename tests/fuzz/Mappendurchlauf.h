@@ -1,7 +1,8 @@
 #pragma once
 // What the fuzz harnesses of the workbook readers do with a workbook once it is read: every
-// sheet's first cells, as the import reads them. A refusal (Laufzeitfehler) is the expected
-// answer to a damaged file; any other exception escapes and counts as a finding.
+// sheet's first cells, as the import reads them. A refusal (Laufzeitfehler, or a read beyond the
+// memory budget) is the expected answer to a damaged file; any other exception escapes and
+// counts as a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,6 +22,7 @@ void MappeDurchlaufen(const std::uint8_t* data, std::size_t size, Leser lesen) {
                 for (int32_t spalte = 1; spalte <= 4; ++spalte) (void)mappe->Lesen(static_cast<int>(b), zeile, spalte);
         }
     } catch (const Laufzeitfehler&) {
+    } catch (const excel::detail::SpeicherÜberschritten&) {
     }
 }
 

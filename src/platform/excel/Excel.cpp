@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -75,6 +77,88 @@ Mappe& Kern::Offen() const {
                              "Automatisierungsfehler: Die Arbeitsmappe ist geschlossen, das Objekt ist getrennt.",
                              "Excel");
     return *mappe;
+}
+
+Speicherkonto::Speicherkonto() {
+    uint64_t mb = StandardMB;
+    if (const char* v = std::getenv("FLAVO_EXCEL_SPEICHER_MB")) {
+        char* ende = nullptr;
+        unsigned long long n = std::strtoull(v, &ende, 10);
+        if (ende != v && *ende == 0 && n > 0 && n < (uint64_t{1} << 40)) mb = n;
+    }
+    grenze_ = mb << 20;
+}
+
+uint64_t Zellen::Bits(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+void Zellen::Setzen(int32_t zeile, int32_t spalte, Art art, uint64_t wert) {
+    if (konto_ && e_.size() == e_.capacity()) konto_->Belegen(std::max<size_t>(e_.capacity(), 16) * sizeof(Eintrag));
+    e_.push_back({Ort(zeile, spalte) | (static_cast<uint64_t>(art) << 56), wert});
+}
+
+void Zellen::Text(int32_t zeile, int32_t spalte, std::string text) {
+    if (konto_) konto_->Belegen(sizeof(std::string) + text.size());
+    texte_.push_back(std::move(text));
+    Setzen(zeile, spalte, Art::Eigen, texte_.size() - 1);
+}
+
+void Zellen::Abschließen() {
+    auto ort = [](const Eintrag& e) { return e.schlüssel & OrtMaske; };
+    auto vor = [&](const Eintrag& a, const Eintrag& b) { return ort(a) < ort(b); };
+    // Writers put the cells in order; only a sheet that sets a cell twice or out of order
+    // needs the sort, which keeps the last of a cell's entries last.
+    bool geordnet = true;
+    for (size_t i = 1; i < e_.size() && geordnet; ++i) geordnet = ort(e_[i - 1]) < ort(e_[i]);
+    if (!geordnet) std::stable_sort(e_.begin(), e_.end(), vor);
+    size_t n = 0;
+    for (size_t i = 0; i < e_.size(); ++i) {
+        if (i + 1 < e_.size() && ort(e_[i]) == ort(e_[i + 1])) continue;
+        if (static_cast<Art>(e_[i].schlüssel >> 56) == Art::Leer) continue;
+        e_[n++] = e_[i];
+    }
+    e_.resize(n);
+    e_.shrink_to_fit();
+}
+
+Zelle Zellen::Lesen(int32_t zeile, int32_t spalte, const std::vector<std::string>& geteilt) const {
+    const uint64_t gesucht = Ort(zeile, spalte);
+    auto ort = [](const Eintrag& e) { return e.schlüssel & OrtMaske; };
+    // Cells are mostly read along the rows: the entry after the last one read is tried first.
+    size_t i = nächster_;
+    if (i >= e_.size() || ort(e_[i]) != gesucht)
+        i = static_cast<size_t>(std::lower_bound(e_.begin(), e_.end(), gesucht,
+                                                 [&](const Eintrag& e, uint64_t o) { return ort(e) < o; }) -
+                                e_.begin());
+    Zelle z;
+    if (i >= e_.size() || ort(e_[i]) != gesucht) {
+        nächster_ = i;
+        return z;
+    }
+    nächster_ = i + 1;
+    const Eintrag* it = &e_[i];
+    double d;
+    std::memcpy(&d, &it->wert, sizeof d);
+    switch (static_cast<Art>(it->schlüssel >> 56)) {
+        case Art::Leer: break;
+        case Art::Zahl: z.wert = d; break;
+        case Art::Datum: z.wert = flavo::Datum{d}; break;
+        case Art::Wahr: z.wert = true; break;
+        case Art::Falsch: z.wert = false; break;
+        case Art::Fehler: z.fehlerwert = true; break;
+        case Art::Geteilt: z.wert = geteilt.at(static_cast<size_t>(it->wert)); break;
+        case Art::Eigen: z.wert = texte_.at(static_cast<size_t>(it->wert)); break;
+    }
+    return z;
+}
+
+Zellen& Mappe::BlattAnfügen(Blattinfo info) {
+    blätter.push_back(std::move(info));
+    zellen.emplace_back(&konto);
+    return zellen.back();
 }
 
 void Mappe::ZelleMelden(const std::string& blatt, int32_t zeile, int32_t spalte, const std::string& was) {
@@ -203,9 +287,13 @@ ComPtr<Sheet> Workbook::ActiveSheet() const { return Blatt(k_->Offen().aktiv); }
 
 ComPtr<excel::Worksheet> Workbook::Worksheets(const std::string& name) const {
     const detail::Mappe& m = k_->Offen();
-    for (size_t i = 0; i < m.blätter.size(); ++i)
-        if (m.blätter[i].art == detail::Blattart::Arbeitsblatt && detail::GleichOhneGroß(m.blätter[i].name, name))
-            return Abfragen<excel::Worksheet>(Blatt(static_cast<int>(i)).get());
+    for (size_t i = 0; i < m.blätter.size(); ++i) {
+        const detail::Blattinfo& b = m.blätter[i];
+        if (b.art != detail::Blattart::Arbeitsblatt || !detail::GleichOhneGroß(b.name, name)) continue;
+        if (!b.schaden.empty())
+            throw Laufzeitfehler(fehler::Anwendung, "Das Blatt '" + b.name + "' ist nicht lesbar: " + b.schaden, "Excel");
+        return Abfragen<excel::Worksheet>(Blatt(static_cast<int>(i)).get());
+    }
     throw Laufzeitfehler(flavo::fehler::Index);
 }
 
@@ -238,6 +326,9 @@ ComPtr<Workbook> Workbooks::Open(const std::string& FileName) {
         }
     } catch (const Laufzeitfehler& e) {
         NichtZuÖffnen(FileName, e.Beschreibung());
+    } catch (const detail::SpeicherÜberschritten&) {
+        NichtZuÖffnen(FileName, "Der Speicher reicht nicht aus: die Arbeitsmappe braucht mehr als " +
+                                    std::to_string(detail::Speicherkonto().GrenzeMB()) + " MB.");
     } catch (const std::bad_alloc&) {
         NichtZuÖffnen(FileName, "Der Speicher reicht nicht aus.");
     } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 #pragma once
 // The spreadsheet object model the component reads parcel data with: the application, its open
-// workbooks, their sheets and cell values, over .xlsx files (Office Open XML, read with libzip and
-// pugixml) and .xls files (Excel 5/95 and 97-2003: the compound file opened with libgsf, the
+// workbooks, their sheets and cell values, over .xlsx files (Office Open XML, read with libzip,
+// pugixml and libxml2) and .xls files (Excel 5/95 and 97-2003: the compound file opened with libgsf, the
 // records read by the layer). The layer only reads: it never writes a workbook.
 //
 //   auto app = excel::Application::Global();
@@ -16,11 +16,17 @@
 // in the error log). A cell holding an error value (#DIV/0!, #N/A, ...) has no Variant form:
 // reading it raises 13, as taking the spreadsheet's error value as a text or number does.
 //
+// Workbooks encrypted with the formats' default password are decrypted in memory and read; one
+// with any other password is refused as encrypted. Shared strings are held once for all cells
+// that show them; a workbook whose cells and texts would take more than the memory budget
+// (FLAVO_EXCEL_SPEICHER_MB, default 512 MB) is refused. A damaged .xlsx worksheet refuses only
+// itself: the workbook opens when another worksheet reads.
+//
 // Application, Workbook and the sheets are COM objects (held in ComPtr, asked for by their IID);
 // Range is a light handle. Failures are flavo::Laufzeitfehler with the spreadsheet's numbers:
-// 1004 for a workbook that cannot be opened and for a cell outside the sheet, 9 for a sheet name
-// that names no worksheet, 91 when no workbook is open, ObjektGetrennt for a workbook or sheet
-// used after its workbook was closed.
+// 1004 for a workbook that cannot be opened (out of memory included), for a damaged worksheet
+// and for a cell outside the sheet, 9 for a sheet name that names no worksheet, 91 when no
+// workbook is open, ObjektGetrennt for a workbook or sheet used after its workbook was closed.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -125,7 +131,7 @@ public:
     // The sheet that was active when the workbook was saved (the workbook's active tab).
     ComPtr<Sheet> ActiveSheet() const;
     // The worksheet of that name (ASCII letters compared without case); 9 when none, also when
-    // the name is a chart sheet's.
+    // the name is a chart sheet's; 1004 when that worksheet could not be read.
     ComPtr<excel::Worksheet> Worksheets(const std::string& name) const;
     int32_t SheetCount() const;
     // Closes the workbook: it leaves the application's Workbooks and every later call on it or
@@ -145,8 +151,9 @@ private:
 class Workbooks {
 public:
     // Opens the workbook at `FileName` (.xlsx or .xls, told apart by content, not by name) and
-    // makes it the active workbook. 1004 when the file is missing, no workbook, damaged or holds
-    // a part larger than MaxTeilGröße.
+    // makes it the active workbook. 1004 when the file is missing, no workbook, damaged, holds
+    // a part larger than MaxTeilGröße, is encrypted with a password of its own or needs more
+    // than the memory budget.
     ComPtr<Workbook> Open(const std::string& FileName);
     int32_t Count() const { return static_cast<int32_t>(offen_.size()); }
     ComPtr<Workbook> Item(int32_t index) const;  // from 1; 9 outside

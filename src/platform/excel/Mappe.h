@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ enum class Blattart { Arbeitsblatt, Diagramm };
 struct Blattinfo {
     std::string name;
     Blattart art = Blattart::Arbeitsblatt;
+    std::string schaden;  // why the worksheet cannot be read; empty when it was read
 };
 
 // One cell as read: a value, or an error value (#N/A, ...) that has no Variant form.
@@ -25,11 +27,73 @@ struct Zelle {
     bool fehlerwert = false;
 };
 
+// A read that would hold more than the workbook's memory budget: the whole workbook is refused,
+// not just the sheet being read.
+struct SpeicherÜberschritten : std::bad_alloc {
+    const char* what() const noexcept override { return "workbook memory budget exceeded"; }
+};
+
+// What one opened workbook holds in memory, counted against its budget: the megabytes of
+// FLAVO_EXCEL_SPEICHER_MB, else StandardMB.
+class Speicherkonto {
+public:
+    static constexpr uint64_t StandardMB = 512;
+    Speicherkonto();
+    void Belegen(uint64_t bytes) {
+        belegt_ += bytes;
+        if (belegt_ > grenze_) throw SpeicherÜberschritten();
+    }
+    uint64_t GrenzeMB() const { return grenze_ >> 20; }
+
+private:
+    uint64_t belegt_ = 0;
+    uint64_t grenze_;
+};
+
+// The cells of one worksheet, sixteen bytes each: a number, a date or a flag in place, a text
+// as the index of a shared string or of a text of the sheet's own. A cell set again replaces
+// the earlier one; Abschließen orders them for reading once the sheet has been read.
+class Zellen {
+public:
+    explicit Zellen(Speicherkonto* konto = nullptr) : konto_(konto) {}
+    void Zahl(int32_t zeile, int32_t spalte, double v) { Setzen(zeile, spalte, Art::Zahl, Bits(v)); }
+    void Datumswert(int32_t zeile, int32_t spalte, Datum d) { Setzen(zeile, spalte, Art::Datum, Bits(d.Wert)); }
+    void Wahrheitswert(int32_t zeile, int32_t spalte, bool v) { Setzen(zeile, spalte, v ? Art::Wahr : Art::Falsch, 0); }
+    void Fehlerwert(int32_t zeile, int32_t spalte) { Setzen(zeile, spalte, Art::Fehler, 0); }
+    void Geteilt(int32_t zeile, int32_t spalte, uint32_t index) { Setzen(zeile, spalte, Art::Geteilt, index); }
+    void Text(int32_t zeile, int32_t spalte, std::string text);
+    void Löschen(int32_t zeile, int32_t spalte) { Setzen(zeile, spalte, Art::Leer, 0); }
+    void Abschließen();
+    // `geteilt`: the workbook's shared strings, which Geteilt indexes.
+    Zelle Lesen(int32_t zeile, int32_t spalte, const std::vector<std::string>& geteilt) const;
+
+private:
+    enum class Art : uint8_t { Leer, Zahl, Datum, Wahr, Falsch, Fehler, Geteilt, Eigen };
+    struct Eintrag {
+        uint64_t schlüssel;  // the cell in the low bits, its Art in the top byte
+        uint64_t wert;       // the double's bits, or a text's index
+    };
+    static constexpr uint64_t OrtMaske = (uint64_t{1} << 56) - 1;
+    static uint64_t Ort(int32_t zeile, int32_t spalte) {
+        return (static_cast<uint64_t>(zeile) << 15) | static_cast<uint64_t>(spalte);
+    }
+    static uint64_t Bits(double v);
+    void Setzen(int32_t zeile, int32_t spalte, Art art, uint64_t wert);
+    Speicherkonto* konto_;
+    std::vector<Eintrag> e_;
+    std::vector<std::string> texte_;
+    mutable size_t nächster_ = 0;  // after the entry read last
+};
+
 // An opened workbook file: its sheets in tab order, the active tab and the cells.
 class Mappe {
 public:
-    virtual ~Mappe() = default;
+    Speicherkonto konto;
     std::vector<Blattinfo> blätter;
+    std::vector<Zellen> zellen;          // per sheet, in the order of blätter (empty for chart sheets)
+    std::vector<std::string> geteilt;   // the shared strings, held once for all cells
+    // Adds a sheet and its (empty) cells; returns the cells to fill.
+    Zellen& BlattAnfügen(Blattinfo info);
     int aktiv = 0;
     int32_t maxZeilen = 1048576;
     int32_t maxSpalten = 16384;
@@ -45,7 +109,9 @@ public:
     // One cell (row, column from 1) of sheet `blatt` that could not be read, and why.
     void ZelleMelden(const std::string& blatt, int32_t zeile, int32_t spalte, const std::string& was);
     // The cell of worksheet `blatt` (index into blätter) at row, column from 1, inside the limits.
-    virtual Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) = 0;
+    Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) const {
+        return zellen.at(static_cast<size_t>(blatt)).Lesen(zeile, spalte, geteilt);
+    }
 };
 
 // Names compared as the workbooks' formats compare them: ASCII letters in any case.
@@ -61,6 +127,13 @@ std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad);
 // The same over a file's bytes in memory (which must outlive the call).
 std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten);
 std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten);
+
+// Workbooks encrypted with the formats' default password, decrypted in memory; any other
+// password, or a method the layer does not know, is refused as encrypted.
+// The workbook stream of a 97-2003 workbook, from just after its FILEPASS record on.
+void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab);
+// The .xlsx package of an encrypted compound file, from its EncryptionInfo and EncryptedPackage.
+std::string PaketEntschlüsseln(std::string_view info, std::string_view paket);
 
 // A reader's refusal: the reason, without the file name (Workbooks.Open adds it).
 [[noreturn]] void Beschädigt(const std::string& grund);

@@ -1,5 +1,6 @@
 // The .xls reader: the compound file is opened with libgsf, the workbook stream's records (Excel
-// 5/95 and 97-2003) are read here. Every record is bounds-checked before it is read and nothing
+// 5/95 and 97-2003) are read here; a compound file that holds an encrypted .xlsx package hands
+// it on, decrypted, to the .xlsx reader. Every record is bounds-checked before it is read and nothing
 // is allocated for a size the stream cannot hold. Damage to the file's structure (the compound
 // file, the stream, the globals, a sheet's record chain) refuses the workbook; what cannot be
 // read of a single cell goes to the workbook's messages and the cell reads as empty.
@@ -30,6 +31,8 @@ namespace {
 
 namespace satz {
 constexpr uint16_t Formel = 0x0006;
+// The formula records of Excel 3 and 4, which a few writers put into newer workbooks.
+constexpr uint16_t Formel3 = 0x0206, Formel4 = 0x0406;
 constexpr uint16_t Ende = 0x000A;
 constexpr uint16_t Datumssystem = 0x0022;
 constexpr uint16_t Kennwort = 0x002F;
@@ -53,9 +56,8 @@ constexpr uint16_t Anfang = 0x0809;
 constexpr uint16_t Zahlenformat = 0x041E;
 // The start records of Excel 2, 3 and 4.
 constexpr uint16_t AnfangAlt2 = 0x0009, AnfangAlt3 = 0x0209, AnfangAlt4 = 0x0409;
-// Cell records of Excel 2 to 4 (integer, number, text, boolean, formulas), which a few writers
-// put into newer workbooks.
-constexpr uint16_t AlteZellen[] = {0x0002, 0x0003, 0x0004, 0x0005, 0x0206, 0x0406};
+// Cell records of Excel 2 (integer, number, text, boolean), which are not read.
+constexpr uint16_t AlteZellen[] = {0x0002, 0x0003, 0x0004, 0x0005};
 }  // namespace satz
 
 uint16_t U16(std::string_view d, size_t o) {
@@ -420,9 +422,28 @@ struct GObjekt {
     gpointer p_;
 };
 
-// The workbook stream ("Workbook" of 97-2003, else "Book" of 5/95, in any letter case) and
-// whether it is the older one.
-std::string WorkbookStrom(std::string_view datei, bool& alt) {
+// A stream of the compound file, whole; one larger than the file would repeat its sectors.
+std::string StromLesen(GsfInfile* w, int index, std::string_view datei) {
+    GObjekt strom(gsf_infile_child_by_index(w, index));
+    if (!strom.p_) Beschädigt("Der Datenstrom der Arbeitsmappe ist nicht lesbar.");
+    gsf_off_t größe = gsf_input_size(GSF_INPUT(strom.p_));
+    if (größe <= 0 || static_cast<uint64_t>(größe) > datei.size())
+        Beschädigt("Der Datenstrom der Arbeitsmappe ist beschädigt.");
+    std::string daten(static_cast<size_t>(größe), '\0');
+    if (!gsf_input_read(GSF_INPUT(strom.p_), static_cast<size_t>(größe), reinterpret_cast<guint8*>(daten.data())))
+        Beschädigt("Der Datenstrom der Arbeitsmappe ist unvollständig.");
+    return daten;
+}
+
+// What a compound file holds: the workbook stream ("Workbook" of 97-2003, else "Book" of 5/95,
+// in any letter case) and whether it is the older one, or an encrypted .xlsx package.
+struct Verbundinhalt {
+    std::string strom;
+    bool alt = false;
+    std::string info, paket;  // EncryptionInfo and EncryptedPackage, when there is no workbook stream
+};
+
+Verbundinhalt VerbundLesen(std::string_view datei) {
     static std::once_flag einmal;
     std::call_once(einmal, [] {
         gsf_init();
@@ -442,50 +463,36 @@ std::string WorkbookStrom(std::string_view datei, bool& alt) {
     if (fehler) g_error_free(fehler);
     if (!wurzel.p_) Beschädigt("Der Kopf oder das Verzeichnis der Verbunddatei ist beschädigt.");
     GsfInfile* w = GSF_INFILE(wurzel.p_);
-    int gefunden = -1;
+    Verbundinhalt r;
+    int gefunden = -1, info = -1, paket = -1;
     int kinder = gsf_infile_num_children(w);
     for (int i = 0; i < kinder; ++i) {
         const char* name = gsf_infile_name_by_index(w, i);
         if (!name) continue;
         if (GleichOhneGroß(name, "Workbook")) {
             gefunden = i;
-            alt = false;
+            r.alt = false;
             break;
         }
         if (gefunden < 0 && GleichOhneGroß(name, "Book")) {
             gefunden = i;
-            alt = true;
+            r.alt = true;
         }
+        if (GleichOhneGroß(name, "EncryptionInfo")) info = i;
+        if (GleichOhneGroß(name, "EncryptedPackage")) paket = i;
     }
-    if (gefunden < 0) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
-    GObjekt strom(gsf_infile_child_by_index(w, gefunden));
-    if (!strom.p_) Beschädigt("Der Datenstrom der Arbeitsmappe ist nicht lesbar.");
-    gsf_off_t größe = gsf_input_size(GSF_INPUT(strom.p_));
-    // A stream larger than the file would repeat its sectors.
-    if (größe <= 0 || static_cast<uint64_t>(größe) > datei.size())
-        Beschädigt("Der Datenstrom der Arbeitsmappe ist beschädigt.");
-    std::string daten(static_cast<size_t>(größe), '\0');
-    if (!gsf_input_read(GSF_INPUT(strom.p_), static_cast<size_t>(größe), reinterpret_cast<guint8*>(daten.data())))
-        Beschädigt("Der Datenstrom der Arbeitsmappe ist unvollständig.");
-    return daten;
+    if (gefunden >= 0) {
+        r.strom = StromLesen(w, gefunden, datei);
+    } else if (info >= 0 && paket >= 0) {
+        r.info = StromLesen(w, info, datei);
+        r.paket = StromLesen(w, paket, datei);
+    } else {
+        Beschädigt("Die Datei enthält keine Arbeitsmappe.");
+    }
+    return r;
 }
 
 // ---- the workbook ----
-
-using Zellen = std::unordered_map<uint32_t, Zelle>;
-
-inline uint32_t Schlüssel(uint32_t zeile, uint32_t spalte) { return (zeile << 8) | spalte; }
-
-class XlsMappe : public Mappe {
-public:
-    std::vector<Zellen> zellen;  // per sheet
-
-    Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) override {
-        const Zellen& z = zellen.at(static_cast<size_t>(blatt));
-        auto it = z.find(Schlüssel(static_cast<uint32_t>(zeile - 1), static_cast<uint32_t>(spalte - 1)));
-        return it == z.end() ? Zelle{} : it->second;
-    }
-};
 
 struct Blattsatz {
     uint32_t versatz = 0;
@@ -495,10 +502,10 @@ struct Blattsatz {
 
 class Leser {
 public:
-    Leser(std::string_view strom, bool biff5) : s_(strom), biff5_(biff5) {}
+    Leser(std::string& strom, bool biff5) : strom_(strom), s_(strom), biff5_(biff5) {}
 
-    std::unique_ptr<XlsMappe> Lesen() {
-        auto mappe = std::make_unique<XlsMappe>();
+    std::unique_ptr<Mappe> Lesen() {
+        auto mappe = std::make_unique<Mappe>();
         m_ = mappe.get();
         m_->maxZeilen = 65536;
         m_->maxSpalten = 256;
@@ -511,9 +518,8 @@ public:
             Blattinfo info;
             info.name = biff5_ ? codeseite_.Text(b.rohName) : b.rohName;
             if (b.art != 0) info.art = Blattart::Diagramm;
-            m_->blätter.push_back(info);
-            m_->zellen.emplace_back();
-            if (b.art == 0) gelesen += Blatt(i, info.name, m_->zellen.back());
+            Zellen& zellen = m_->BlattAnfügen(info);
+            if (b.art == 0) gelesen += Blatt(i, info.name, zellen);
             if (gelesen > s_.size()) Beschädigt("Die Blätter der Arbeitsmappe überlagern einander.");
         }
         return mappe;
@@ -535,7 +541,7 @@ private:
 
         std::map<uint16_t, std::string> formate;  // own number formats, raw text
         std::vector<uint16_t> xfFormate;
-        bool fenster = false;
+        bool fenster = false, entschlüsselt = false;
         for (;;) {
             if (!sätze.Nächster(r)) Beschädigt("Die Arbeitsmappe ist unvollständig.");
             const std::string_view d = r.daten;
@@ -551,7 +557,12 @@ private:
                     return sätze.Stelle();
                 }
                 case satz::Kennwort:
-                    Beschädigt("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt.");
+                    // What follows is encrypted; only the default password opens it.
+                    if (biff5_) Beschädigt("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt.");
+                    if (entschlüsselt) Beschädigt("Die Arbeitsmappe ist zweimal verschlüsselt.");
+                    XlsEntschlüsseln(strom_, d, sätze.Stelle());
+                    entschlüsselt = true;
+                    break;
                 case satz::Codeseite:
                     if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
                     break;
@@ -615,15 +626,17 @@ private:
         uint32_t einzeln = U32(d, 4);
         Stücke s(MitFortsetzungen(d.substr(8), sätze));
         // Each string takes at least three bytes.
-        sst_.reserve(std::min<size_t>(einzeln, s.Größe() / 3));
+        auto& sst = m_->geteilt;
+        sst.reserve(std::min<size_t>(einzeln, s.Größe() / 3));
         while (!s.Ende()) {
             std::string text;
             if (!UnicodeText(s, false, text)) {
-                m_->Melden("Die gemeinsamen Zeichenfolgen sind ab der " + std::to_string(sst_.size() + 1) +
+                m_->Melden("Die gemeinsamen Zeichenfolgen sind ab der " + std::to_string(sst.size() + 1) +
                            ". nicht lesbar.");
                 return;
             }
-            sst_.push_back(std::move(text));
+            m_->konto.Belegen(sizeof(std::string) + text.size());
+            sst.push_back(std::move(text));
         }
     }
 
@@ -652,25 +665,21 @@ private:
         static const char* const ErgebnisFehlt = "Das Ergebnis der Formel fehlt; die Zelle wird leer gelesen.";
         int tiefe = 1;  // a chart inside the sheet brings start and end records of its own
         bool formelTextFolgt = false;
-        uint32_t formelZelle = 0;
+        uint32_t formelZeile = 0, formelSpalte = 0;
+        // The records count rows and columns from 0, the cells from 1.
+        auto z1 = [](uint32_t i) { return static_cast<int32_t>(i) + 1; };
         auto melden = [&](uint32_t zeile, uint32_t spalte, const std::string& was) {
-            m_->ZelleMelden(name, static_cast<int32_t>(zeile) + 1, static_cast<int32_t>(spalte) + 1, was);
+            m_->ZelleMelden(name, z1(zeile), z1(spalte), was);
         };
         auto zahl = [&](uint32_t zeile, uint32_t spalte, uint16_t xf, double v) {
             if (!std::isfinite(v)) {
                 melden(zeile, spalte, "Die Zahl ist ungültig; die Zelle wird leer gelesen.");
                 return;
             }
-            Zelle z;
-            if (IstDatum(xf)) z.wert = SerienDatum(v, system1904_);
-            else z.wert = v;
-            zellen[Schlüssel(zeile, spalte)] = std::move(z);
+            if (IstDatum(xf)) zellen.Datumswert(z1(zeile), z1(spalte), SerienDatum(v, system1904_));
+            else zellen.Zahl(z1(zeile), z1(spalte), v);
         };
-        auto text = [&](uint32_t zeile, uint32_t spalte, std::string t) {
-            Zelle z;
-            z.wert = std::move(t);
-            zellen[Schlüssel(zeile, spalte)] = std::move(z);
-        };
+        auto text = [&](uint32_t zeile, uint32_t spalte, std::string t) { zellen.Text(z1(zeile), z1(spalte), std::move(t)); };
         auto blattMelden = [&](const std::string& was) { m_->Melden("Blatt '" + name + "': " + was); };
         for (;;) {
             if (!sätze.Nächster(r)) Beschädigt("Das Blatt '" + name + "' ist unvollständig.");
@@ -685,12 +694,14 @@ private:
             }
             if (tiefe > 1) continue;
             if (formelTextFolgt && r.typ != satz::FormelText && IstZelle(r.typ)) {
-                melden(formelZelle >> 8, formelZelle & 0xFF, ErgebnisFehlt);
+                melden(formelZeile, formelSpalte, ErgebnisFehlt);
                 formelTextFolgt = false;
             }
             const auto* alt = std::find(std::begin(satz::AlteZellen), std::end(satz::AlteZellen), r.typ);
             if (alt != std::end(satz::AlteZellen)) {
-                blattMelden("Ein Zelleintrag im Format von Excel 2 bis 4 wird nicht gelesen.");
+                static const char* const Alt = "Ein Zelleintrag im Format von Excel 2 wird nicht gelesen.";
+                if (d.size() >= 4 && U16(d, 2) <= 0xFF) melden(U16(d, 0), U16(d, 2), Alt);
+                else blattMelden(Alt);
                 continue;
             }
             if (!IstZelle(r.typ) && r.typ != satz::FormelText) continue;
@@ -698,8 +709,8 @@ private:
                 if (!formelTextFolgt) continue;  // a text without its formula: nothing to place
                 formelTextFolgt = false;
                 std::string t;
-                if (ZellText(MitFortsetzungen(d, sätze), t)) text(formelZelle >> 8, formelZelle & 0xFF, std::move(t));
-                else melden(formelZelle >> 8, formelZelle & 0xFF, "Das Ergebnis der Formel ist nicht lesbar.");
+                if (ZellText(MitFortsetzungen(d, sätze), t)) text(formelZeile, formelSpalte, std::move(t));
+                else melden(formelZeile, formelSpalte, "Das Ergebnis der Formel ist nicht lesbar.");
                 continue;
             }
             if (d.size() < 4) {
@@ -742,8 +753,8 @@ private:
                 }
                 case satz::TextVerweis: {
                     uint32_t i = U32(d, 6);
-                    if (i >= sst_.size()) melden(zeile, spalte, "Der Text fehlt in den gemeinsamen Zeichenfolgen.");
-                    else text(zeile, spalte, sst_[i]);
+                    if (i >= m_->geteilt.size()) melden(zeile, spalte, "Der Text fehlt in den gemeinsamen Zeichenfolgen.");
+                    else zellen.Geteilt(z1(zeile), z1(spalte), i);
                     break;
                 }
                 case satz::Text:
@@ -755,55 +766,56 @@ private:
                     break;
                 }
                 case satz::WahrOderFehler: {
-                    Zelle z;
-                    if (d[7] != 0) z.fehlerwert = true;
-                    else z.wert = d[6] != 0;
-                    zellen[Schlüssel(zeile, spalte)] = std::move(z);
+                    if (d[7] != 0) zellen.Fehlerwert(z1(zeile), z1(spalte));
+                    else zellen.Wahrheitswert(z1(zeile), z1(spalte), d[6] != 0);
                     break;
                 }
                 case satz::Leer:
-                    zellen.erase(Schlüssel(zeile, spalte));
+                    zellen.Löschen(z1(zeile), z1(spalte));
                     break;
                 case satz::MehrereLeer:
                     for (size_t k = 0; k < (d.size() - 6) / 2 && spalte + k <= 0xFF; ++k)
-                        zellen.erase(Schlüssel(zeile, spalte + static_cast<uint32_t>(k)));
+                        zellen.Löschen(z1(zeile), z1(spalte + static_cast<uint32_t>(k)));
                     break;
-                case satz::Formel: {
+                case satz::Formel:
+                case satz::Formel3:
+                case satz::Formel4: {
+                    // The result stands at the same place in the formula records of every version.
                     uint16_t xf = U16(d, 4);
                     if (static_cast<unsigned char>(d[12]) != 0xFF || static_cast<unsigned char>(d[13]) != 0xFF) {
                         zahl(zeile, spalte, xf, F64(d, 6));
                         break;
                     }
-                    Zelle z;
                     switch (static_cast<unsigned char>(d[6])) {
                         case 0:  // a text, in the record that follows
-                            zellen.erase(Schlüssel(zeile, spalte));
+                            zellen.Löschen(z1(zeile), z1(spalte));
                             formelTextFolgt = true;
-                            formelZelle = Schlüssel(zeile, spalte);
+                            formelZeile = zeile;
+                            formelSpalte = spalte;
                             continue;
-                        case 1: z.wert = d[8] != 0; break;
-                        case 2: z.fehlerwert = true; break;
-                        case 3: z.wert = std::string(); break;
+                        case 1: zellen.Wahrheitswert(z1(zeile), z1(spalte), d[8] != 0); break;
+                        case 2: zellen.Fehlerwert(z1(zeile), z1(spalte)); break;
+                        case 3: zellen.Text(z1(zeile), z1(spalte), std::string()); break;
                         default:
                             melden(zeile, spalte,
                                    "Das Ergebnis der Formel ist unbekannter Art; die Zelle wird leer gelesen.");
                             continue;
                     }
-                    zellen[Schlüssel(zeile, spalte)] = std::move(z);
                     break;
                 }
                 default:
                     break;
             }
         }
-        if (formelTextFolgt) melden(formelZelle >> 8, formelZelle & 0xFF, ErgebnisFehlt);
+        if (formelTextFolgt) melden(formelZeile, formelSpalte, ErgebnisFehlt);
+        zellen.Abschließen();
         return sätze.Stelle() - b.versatz;
     }
 
     // The bytes a cell record needs for its value: row, column, format and what follows.
     static size_t MindestLänge(uint16_t typ) {
         switch (typ) {
-            case satz::Zahl: case satz::Formel: return 14;
+            case satz::Zahl: case satz::Formel: case satz::Formel3: case satz::Formel4: return 14;
             case satz::MehrereRk: return 12;
             case satz::Rk: case satz::TextVerweis: return 10;
             case satz::WahrOderFehler: case satz::Text: case satz::FormatText: return 8;
@@ -814,7 +826,7 @@ private:
 
     static bool IstZelle(uint16_t typ) {
         switch (typ) {
-            case satz::Formel: case satz::MehrereRk: case satz::MehrereLeer: case satz::FormatText:
+            case satz::Formel: case satz::Formel3: case satz::Formel4: case satz::MehrereRk: case satz::MehrereLeer: case satz::FormatText:
             case satz::TextVerweis: case satz::Leer: case satz::Zahl: case satz::Text:
             case satz::WahrOderFehler: case satz::Rk:
                 return true;
@@ -835,22 +847,22 @@ private:
         return (rk & 1) ? v / 100 : v;
     }
 
+    std::string& strom_;  // decrypted in place when the workbook is encrypted
     std::string_view s_;
     bool biff5_;
-    XlsMappe* m_ = nullptr;
+    Mappe* m_ = nullptr;
     Codeseite codeseite_;
     bool system1904_ = false;
     std::vector<Blattsatz> blätter_;
-    std::vector<std::string> sst_;
     std::vector<bool> xfDatum_;
 };
 
 }  // namespace
 
 std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten) {
-    bool alt = false;
-    std::string strom = WorkbookStrom(daten, alt);
-    Leser leser(strom, alt);
+    Verbundinhalt inhalt = VerbundLesen(daten);
+    if (inhalt.strom.empty()) return XlsxAusSpeicher(PaketEntschlüsseln(inhalt.info, inhalt.paket));
+    Leser leser(inhalt.strom, inhalt.alt);
     return leser.Lesen();
 }
 

@@ -1,12 +1,20 @@
 // The .xlsx reader: the package's workbook part, its sheets, shared strings and number formats.
-// Every part is unpacked with a size bound and parsed before Open returns, so a damaged
-// workbook is refused as a whole and never half-read.
+// Every part is unpacked with a size bound and read before Open returns. The small parts are
+// parsed into a tree (pugixml); the sheets and the shared strings, which make up a workbook's
+// size, stream through libxml2's SAX parser into the compact cells, so memory follows what the cells hold
+// rather than the size of the XML. A damaged worksheet is refused alone; a damaged workbook
+// part refuses the workbook.
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <zip.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <pugixml.hpp>
 #include <unordered_map>
 
@@ -46,44 +54,67 @@ public:
     Paket(const Paket&) = delete;
     Paket& operator=(const Paket&) = delete;
 
-    bool Hat(const std::string& name) const { return zip_name_locate(z_, name.c_str(), ZIP_FL_NOCASE) >= 0; }
+    bool Hat(const std::string& name) { return Index(name) >= 0; }
 
-    // The part's bytes; refuses a part (or a sum of parts) beyond the bounds, whatever its
-    // header claims, by counting what actually comes out of the decompressor.
-    std::string Lesen(const std::string& name) {
-        zip_int64_t index = zip_name_locate(z_, name.c_str(), ZIP_FL_NOCASE);
+    // The part's bytes, handed on in pieces as they come out of the decompressor; refuses a
+    // part (or a sum of parts) beyond the bounds, whatever its header claims, by counting them.
+    template <class Ziel>
+    void Strömen(const std::string& name, Ziel&& ziel) {
+        zip_int64_t index = Index(name);
         if (index < 0) Beschädigt("Der Teil '" + name + "' fehlt.");
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z_, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
             st.size > MaxTeilGröße)
             Beschädigt("Der Teil '" + name + "' ist zu groß.");
-        zip_file_t* f = zip_fopen_index(z_, static_cast<zip_uint64_t>(index), 0);
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen_index(z_, static_cast<zip_uint64_t>(index), 0),
+                                                           zip_fclose);
         if (!f) Beschädigt("Der Teil '" + name + "' kann nicht gelesen werden.");
-        std::string daten;
-        char puffer[65536];
+        uint64_t größe = 0;
+        constexpr size_t Stück = 1 << 18;
+        auto puffer = std::make_unique<char[]>(Stück);
         for (;;) {
-            zip_int64_t n = zip_fread(f, puffer, sizeof puffer);
-            if (n < 0) {
-                zip_fclose(f);
-                Beschädigt("Der Teil '" + name + "' ist beschädigt.");
-            }
+            zip_int64_t n = zip_fread(f.get(), puffer.get(), Stück);
+            if (n < 0) Beschädigt("Der Teil '" + name + "' ist beschädigt.");
             if (n == 0) break;
-            if (daten.size() + static_cast<uint64_t>(n) > MaxTeilGröße ||
-                gesamt_ + daten.size() + static_cast<uint64_t>(n) > MaxMappenGröße) {
-                zip_fclose(f);
+            größe += static_cast<uint64_t>(n);
+            if (größe > MaxTeilGröße || gesamt_ + größe > MaxMappenGröße)
                 Beschädigt("Der Teil '" + name + "' ist zu groß.");
-            }
-            daten.append(puffer, static_cast<size_t>(n));
+            ziel(puffer.get(), static_cast<size_t>(n));
         }
-        zip_fclose(f);
-        gesamt_ += daten.size();
+        gesamt_ += größe;
+    }
+
+    std::string Lesen(const std::string& name) {
+        std::string daten;
+        Strömen(name, [&](const char* p, size_t n) { daten.append(p, n); });
         return daten;
     }
 
 private:
+    // A name's entry, its letters compared without case. Of entries of the same name, the
+    // last in the central directory counts, as for the other programs that read workbooks.
+    zip_int64_t Index(const std::string& name) {
+        if (!namenGelesen_) {
+            zip_int64_t n = zip_get_num_entries(z_, 0);
+            for (zip_int64_t i = 0; i < n; ++i)
+                if (const char* e = zip_get_name(z_, static_cast<zip_uint64_t>(i), 0))
+                    namen_[Klein(e)] = i;
+            namenGelesen_ = true;
+        }
+        auto it = namen_.find(Klein(name));
+        return it == namen_.end() ? -1 : it->second;
+    }
+    static std::string Klein(std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    }
+
     zip_t* z_ = nullptr;
     uint64_t gesamt_ = 0;
+    bool namenGelesen_ = false;
+    std::unordered_map<std::string, zip_int64_t> namen_;
 };
 
 // ---- XML helpers (prefixes are ignored: elements are matched by their local name) ----
@@ -102,9 +133,6 @@ pugi::xml_node Kind(const pugi::xml_node& n, const char* lokal) {
         if (Ist(k, lokal)) return k;
     return {};
 }
-
-// An attribute by local name, without a prefix ("r" of a cell, not "x14ac:r").
-pugi::xml_attribute Attr(const pugi::xml_node& n, const char* name) { return n.attribute(name); }
 
 // The relationship id of a sheet: the attribute "id" in the relationships namespace, under
 // whatever prefix the writer declared for it.
@@ -125,8 +153,8 @@ pugi::xml_document Parsen(const std::string& daten, const std::string& teil) {
     return doc;
 }
 
-// The text of a <t> element: its text and CDATA children, with the _xHHHH_ escapes of the
-// format decoded (control characters and their like are stored that way).
+// A text of a <t> or <v> element with the _xHHHH_ escapes of the format decoded (control
+// characters and their like are stored that way).
 bool Hex4(const std::string& s, size_t i, uint32_t& out) {
     if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return false;
     uint32_t v = 0;
@@ -142,7 +170,7 @@ bool Hex4(const std::string& s, size_t i, uint32_t& out) {
     return true;
 }
 
-std::string Entschlüsseln(const std::string& s) {
+std::string EscapesAuflösen(const std::string& s) {
     if (s.find("_x") == std::string::npos) return s;
     std::string r;
     for (size_t i = 0; i < s.size();) {
@@ -163,27 +191,187 @@ std::string Entschlüsseln(const std::string& s) {
     return r;
 }
 
-std::string TText(const pugi::xml_node& t) {
-    std::string s;
-    for (auto k : t.children())
-        if (k.type() == pugi::node_pcdata || k.type() == pugi::node_cdata) s += k.value();
-    return Entschlüsseln(s);
-}
+// ---- parts read in one pass ----
 
-// A string item (<si> or <is>): its plain <t>, or the runs' texts in order; phonetic runs are
-// no part of the value.
-std::string Zeichenfolge(const pugi::xml_node& si) {
-    std::string s;
-    for (auto k : si.children()) {
-        if (Ist(k, "t")) {
-            s += TText(k);
-        } else if (Ist(k, "r")) {
-            for (auto t : k.children())
-                if (Ist(t, "t")) s += TText(t);
+// A part parsed as it is unpacked, with libxml2's push parser and SAX2 callbacks: what the
+// reader keeps of it is its own, never a tree of the whole part. (libxml2 rather than expat:
+// it parses a sheet part in about half the time.) Elements come by their local name, their
+// depth counted from 1 for the root, attributes without a prefix only; entities other than the
+// predefined ones are not expanded and nothing is loaded from elsewhere. A reader's exception is
+// carried out of the parser and raised after it stopped.
+class Strom {
+public:
+    virtual ~Strom() = default;
+
+    void Lesen(Paket& paket, const std::string& teil) {
+        static std::once_flag einmal;
+        std::call_once(einmal, [] { xmlInitParser(); });
+        xmlSAXHandler h{};
+        h.initialized = XML_SAX2_MAGIC;
+        h.startElementNs = &Strom::BeiAnfang;
+        h.endElementNs = &Strom::BeiEnde;
+        h.characters = h.cdataBlock = h.ignorableWhitespace = &Strom::BeiText;
+        h.serror = [](void*, xmlErrorPtr) {};  // the refusal below says what was wrong
+        std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctx(nullptr, xmlFreeParserCtxt);
+        std::string anfang;  // the first bytes, from which the parser tells the encoding
+        auto geben = [&](const char* daten, size_t n, bool letztes) {
+            if (!ctx) {
+                ctx.reset(xmlCreatePushParserCtxt(&h, this, daten, static_cast<int>(n), nullptr));
+                if (!ctx) throw std::bad_alloc();
+                xmlCtxtUseOptions(ctx.get(), XML_PARSE_NONET);
+                ctx_ = ctx.get();
+                if (letztes) xmlParseChunk(ctx.get(), nullptr, 0, 1);
+            } else {
+                xmlParseChunk(ctx.get(), daten, static_cast<int>(n), letztes);
+            }
+            if (fehler_) std::rethrow_exception(fehler_);
+            if (!ctx->wellFormed || ctx->errNo != XML_ERR_OK) {
+                xmlErrorPtr e = xmlCtxtGetLastError(ctx.get());
+                std::string grund = e && e->message ? Trim(e->message) : "Fehler " + std::to_string(ctx->errNo);
+                Beschädigt("Der Teil '" + teil + "' ist kein gültiges XML (" + grund + ").");
+            }
+        };
+        paket.Strömen(teil, [&](const char* daten, size_t n) {
+            if (!ctx && anfang.size() + n < 4) {
+                anfang.append(daten, n);
+                return;
+            }
+            if (!ctx && !anfang.empty()) {
+                anfang.append(daten, n);
+                geben(anfang.data(), anfang.size(), false);
+                return;
+            }
+            geben(daten, n, false);
+        });
+        if (!ctx) geben(anfang.data(), anfang.size(), true);
+        else geben(nullptr, 0, true);
+    }
+
+protected:
+    virtual void Anfang(const char* lokal, const char** attribute) = 0;
+    virtual void Ende(const char* lokal) = 0;
+    virtual void Text(const char* text, size_t n) = 0;
+    int tiefe = 0;  // of the element being read, while in it
+
+    // An attribute by its name (no prefix: "r" of a cell, not "x14ac:r"): name, value, ..., null.
+    static const char* Attribut(const char** attribute, const char* name) {
+        for (const char** a = attribute; *a; a += 2)
+            if (std::strcmp(a[0], name) == 0) return a[1];
+        return nullptr;
+    }
+
+private:
+    template <class F>
+    static void Sicher(void* selbst, F&& f) {
+        auto* s = static_cast<Strom*>(selbst);
+        if (s->fehler_) return;
+        try {
+            f(*s);
+        } catch (...) {
+            s->fehler_ = std::current_exception();
+            if (s->ctx_) xmlStopParser(s->ctx_);
         }
     }
-    return s;
-}
+    static const char* Z(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+    static void BeiAnfang(void* s, const xmlChar* lokal, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                          int anzahl, int, const xmlChar** attribute) {
+        Sicher(s, [&](Strom& st) {
+            // Five pointers per attribute: local name, prefix, namespace, value start and end.
+            st.flach_.clear();
+            size_t k = 0;
+            for (int i = 0; i < anzahl; ++i) {
+                const xmlChar* const* a = attribute + 5 * i;
+                if (a[1]) continue;
+                if (st.werte_.size() <= k) st.werte_.emplace_back();
+                st.werte_[k].assign(Z(a[3]), static_cast<size_t>(a[4] - a[3]));
+                st.flach_.push_back(Z(a[0]));
+                st.flach_.push_back(nullptr);  // the value's place, set once no value moves
+                ++k;
+            }
+            for (size_t i = 0; i < k; ++i) st.flach_[2 * i + 1] = st.werte_[i].c_str();
+            st.flach_.push_back(nullptr);
+            ++st.tiefe;
+            st.Anfang(Z(lokal), st.flach_.data());
+        });
+    }
+    static void BeiEnde(void* s, const xmlChar* lokal, const xmlChar*, const xmlChar*) {
+        Sicher(s, [&](Strom& st) {
+            st.Ende(Z(lokal));
+            --st.tiefe;
+        });
+    }
+    static void BeiText(void* s, const xmlChar* text, int n) {
+        Sicher(s, [&](Strom& st) { st.Text(Z(text), static_cast<size_t>(n)); });
+    }
+
+    xmlParserCtxtPtr ctx_ = nullptr;
+    std::exception_ptr fehler_;
+    std::vector<std::string> werte_;
+    std::vector<const char*> flach_;
+};
+
+// The text of a string item (<si> of the shared strings, <is> of an inline string) at depth
+// `basis`: its plain <t>, or the runs' texts in order; phonetic runs are no part of the value.
+class Zeichenfolgenleser {
+public:
+    void Anfang(int tiefe, int basis, const char* lokal) {
+        bool t = std::strcmp(lokal, "t") == 0;
+        if (tiefe == basis + 1) lauf_ = std::strcmp(lokal, "r") == 0;
+        if (t && (tiefe == basis + 1 || (tiefe == basis + 2 && lauf_))) {
+            sammeln_ = true;
+            tiefe_ = tiefe;
+        }
+    }
+    void Ende(int tiefe, int basis) {
+        if (sammeln_ && tiefe == tiefe_) {
+            text_ += EscapesAuflösen(t_);
+            t_.clear();
+            sammeln_ = false;
+        }
+        if (tiefe == basis + 1) lauf_ = false;
+    }
+    void Text(int tiefe, const char* s, size_t n) {
+        if (sammeln_ && tiefe == tiefe_) t_.append(s, n);
+    }
+    std::string Nehmen() {
+        std::string r = std::move(text_);
+        text_.clear();
+        return r;
+    }
+
+private:
+    std::string text_, t_;
+    bool sammeln_ = false, lauf_ = false;
+    int tiefe_ = 0;
+};
+
+class GeteilteLeser : public Strom {
+public:
+    explicit GeteilteLeser(Mappe& m) : m_(m) {}
+
+private:
+    void Anfang(const char* lokal, const char**) override {
+        if (tiefe == 1) wurzel_ = std::strcmp(lokal, "sst") == 0;
+        else if (tiefe == 2) si_ = wurzel_ && std::strcmp(lokal, "si") == 0;
+        else if (si_) text_.Anfang(tiefe, 2, lokal);
+    }
+    void Ende(const char*) override {
+        if (tiefe == 2 && si_) {
+            std::string t = text_.Nehmen();
+            m_.konto.Belegen(sizeof(std::string) + t.size());
+            m_.geteilt.push_back(std::move(t));
+            si_ = false;
+        } else if (si_) {
+            text_.Ende(tiefe, 2);
+        }
+    }
+    void Text(const char* s, size_t n) override {
+        if (si_) text_.Text(tiefe, s, n);
+    }
+    Mappe& m_;
+    bool wurzel_ = false, si_ = false;
+    Zeichenfolgenleser text_;
+};
 
 // ---- cell references ----
 
@@ -321,23 +509,6 @@ bool TypEndet(const std::string& typ, const char* ende) {
 
 // ---- the workbook ----
 
-using Zellen = std::unordered_map<uint64_t, Zelle>;
-
-inline uint64_t Schlüssel(int32_t zeile, int32_t spalte) {
-    return (static_cast<uint64_t>(zeile) << 16) | static_cast<uint64_t>(spalte);
-}
-
-class XlsxMappe : public Mappe {
-public:
-    std::vector<Zellen> zellen;  // per sheet (empty for chart sheets)
-
-    Zelle Lesen(int blatt, int32_t zeile, int32_t spalte) override {
-        const Zellen& z = zellen.at(static_cast<size_t>(blatt));
-        auto it = z.find(Schlüssel(zeile, spalte));
-        return it == z.end() ? Zelle{} : it->second;
-    }
-};
-
 struct Stile {
     std::vector<bool> datum;  // per cell format (the s attribute): shows a date or time
 };
@@ -358,93 +529,174 @@ Stile StileLesen(Paket& paket, const std::string& teil) {
     return st;
 }
 
-void BlattLesen(Paket& paket, const std::string& teil, const std::string& blattName,
-                const std::vector<std::string>& sst, const Stile& stile, bool system1904, Zellen& zellen,
-                Mappe& mappe) {
-    auto doc = Parsen(paket.Lesen(teil), teil);
-    auto blatt = Kind(doc, "worksheet");
-    if (!blatt) Beschädigt("Der Teil '" + teil + "' ist kein Tabellenblatt.");
-    auto daten = Kind(blatt, "sheetData");
-    int32_t zeile = 0;
-    for (auto row : daten.children()) {
-        if (!Ist(row, "row")) continue;
-        auto rAttr = Attr(row, "r");
-        if (rAttr) {
-            int32_t z = rAttr.as_int(0);
-            if (z < 1 || z > 1048576) Beschädigt("Eine Zeilennummer im Blatt '" + teil + "' ist ungültig.");
-            zeile = z;
-        } else {
-            if (++zeile > 1048576) Beschädigt("Das Blatt '" + teil + "' hat zu viele Zeilen.");
-        }
-        int32_t spalte = 0;
-        for (auto c : row.children()) {
-            if (!Ist(c, "c")) continue;
-            auto ref = Attr(c, "r");
-            if (ref) {
-                int32_t z, s;
-                if (!ZelleLesen(ref.value(), z, s))
-                    Beschädigt("Der Zellbezug '" + std::string(ref.value()) + "' ist ungültig.");
-                zeile = z;  // a cell's own reference wins over its row's
-                spalte = s;
-            } else if (++spalte > 16384) {
-                Beschädigt("Das Blatt '" + teil + "' hat zu viele Spalten.");
-            }
-            std::string typ = Attr(c, "t").value();
-            auto v = Kind(c, "v");
-            if (!v && Kind(c, "f")) {
-                // Written by a program that leaves the computing to the spreadsheet.
-                mappe.ZelleMelden(blattName, zeile, spalte,
-                                  "Die Formel hat kein gespeichertes Ergebnis; die Zelle wird leer gelesen.");
-                continue;
-            }
-            std::string text = v ? TText(v) : std::string();
-            Zelle zelle;
-            if (typ == "s") {
-                if (!v) continue;
-                double d;
-                if (!ZahlLesen(text, d) || d < 0 || d >= static_cast<double>(sst.size()) || d != static_cast<int64_t>(d))
-                    Beschädigt("Ein Verweis auf die gemeinsamen Zeichenfolgen ist ungültig.");
-                zelle.wert = sst[static_cast<size_t>(d)];
-            } else if (typ == "inlineStr") {
-                auto is = Kind(c, "is");
-                if (!is && !v) continue;
-                zelle.wert = is ? Zeichenfolge(is) : text;
-            } else if (typ == "str") {
-                if (!v) continue;
-                zelle.wert = text;
-            } else if (typ == "b") {
-                if (!v) continue;
-                std::string t = Trim(text);
-                if (t != "0" && t != "1" && t != "true" && t != "false")
-                    Beschädigt("Ein Wahrheitswert im Blatt '" + teil + "' ist ungültig.");
-                zelle.wert = t == "1" || t == "true";
-            } else if (typ == "e") {
-                if (!v) continue;
-                zelle.fehlerwert = true;
-            } else if (typ == "d") {
-                if (!v) continue;
-                Datum d;
-                if (!IsoDatumLesen(Trim(text), d)) Beschädigt("Ein Datum im Blatt '" + teil + "' ist ungültig.");
-                zelle.wert = d;
-            } else if (typ.empty() || typ == "n") {
-                if (!v || Trim(text).empty()) continue;
-                double d;
-                if (!ZahlLesen(text, d)) Beschädigt("Eine Zahl im Blatt '" + teil + "' ist ungültig.");
-                int s = Attr(c, "s").as_int(0);
-                if (s >= 0 && static_cast<size_t>(s) < stile.datum.size() && stile.datum[static_cast<size_t>(s)])
-                    zelle.wert = SerienDatum(d, system1904);
-                else
-                    zelle.wert = d;
-            } else {
-                Beschädigt("Der Zelltyp '" + typ + "' ist unbekannt.");
-            }
-            zellen[Schlüssel(zeile, spalte)] = std::move(zelle);
+// A worksheet's cells, read as its part streams by: worksheet (1), sheetData (2), row (3),
+// c (4), and in a cell v, f and is (5).
+class Blattleser : public Strom {
+public:
+    Blattleser(const std::string& teil, const std::string& blattName, Mappe& mappe, Zellen& zellen,
+               const Stile& stile, bool system1904)
+        : teil_(teil), name_(blattName), m_(mappe), zellen_(zellen), stile_(stile), system1904_(system1904) {}
+
+    void Lesen(Paket& paket) {
+        Strom::Lesen(paket, teil_);
+        if (!wurzel_) Beschädigt("Der Teil '" + teil_ + "' ist kein Tabellenblatt.");
+        zellen_.Abschließen();
+    }
+
+private:
+    void Anfang(const char* lokal, const char** attr) override {
+        switch (tiefe) {
+            case 1:
+                wurzel_ = std::strcmp(lokal, "worksheet") == 0;
+                break;
+            case 2:
+                daten_ = wurzel_ && !datenGelesen_ && std::strcmp(lokal, "sheetData") == 0;
+                break;
+            case 3:
+                zeileOffen_ = daten_ && std::strcmp(lokal, "row") == 0;
+                if (zeileOffen_) ZeileAnfangen(attr);
+                break;
+            case 4:
+                zelleOffen_ = zeileOffen_ && std::strcmp(lokal, "c") == 0;
+                if (zelleOffen_) ZelleAnfangen(attr);
+                break;
+            case 5:
+                if (!zelleOffen_) break;
+                if (std::strcmp(lokal, "v") == 0 && !hatV_) hatV_ = imV_ = true;
+                else if (std::strcmp(lokal, "f") == 0) hatF_ = true;
+                else if (std::strcmp(lokal, "is") == 0 && !hatIs_) hatIs_ = imIs_ = true;
+                break;
+            default:
+                if (imIs_) inline_.Anfang(tiefe, 5, lokal);
+                break;
         }
     }
-}
+
+    void Ende(const char*) override {
+        switch (tiefe) {
+            case 2:
+                if (daten_) datenGelesen_ = true;
+                daten_ = false;
+                break;
+            case 3:
+                zeileOffen_ = false;
+                break;
+            case 4:
+                if (zelleOffen_) ZelleBeenden();
+                zelleOffen_ = false;
+                break;
+            case 5:
+                imV_ = imIs_ = false;
+                break;
+            default:
+                if (imIs_) inline_.Ende(tiefe, 5);
+                break;
+        }
+    }
+
+    void Text(const char* s, size_t n) override {
+        if (imV_ && tiefe == 5) v_.append(s, n);
+        else if (imIs_) inline_.Text(tiefe, s, n);
+    }
+
+    void ZeileAnfangen(const char** attr) {
+        if (const char* r = Attribut(attr, "r")) {
+            long z = std::strtol(r, nullptr, 10);
+            if (z < 1 || z > 1048576) Beschädigt("Eine Zeilennummer im Blatt '" + teil_ + "' ist ungültig.");
+            zeile_ = static_cast<int32_t>(z);
+        } else if (++zeile_ > 1048576) {
+            Beschädigt("Das Blatt '" + teil_ + "' hat zu viele Zeilen.");
+        }
+        spalte_ = 0;
+    }
+
+    void ZelleAnfangen(const char** attr) {
+        if (const char* ref = Attribut(attr, "r")) {
+            int32_t z, s;
+            if (!ZelleLesen(ref, z, s)) Beschädigt("Der Zellbezug '" + std::string(ref) + "' ist ungültig.");
+            zeile_ = z;  // a cell's own reference wins over its row's
+            spalte_ = s;
+        } else if (++spalte_ > 16384) {
+            Beschädigt("Das Blatt '" + teil_ + "' hat zu viele Spalten.");
+        }
+        const char* t = Attribut(attr, "t");
+        typ_ = t ? t : "";
+        const char* st = Attribut(attr, "s");
+        stil_ = st ? std::strtol(st, nullptr, 10) : 0;
+        hatV_ = imV_ = hatF_ = hatIs_ = imIs_ = false;
+        v_.clear();
+        inline_.Nehmen();
+    }
+
+    void ZelleBeenden() {
+        const int32_t zeile = zeile_, spalte = spalte_;
+        if (!hatV_ && hatF_) {
+            // Written by a program that leaves the computing to the spreadsheet.
+            m_.ZelleMelden(name_, zeile, spalte, "Die Formel hat kein gespeichertes Ergebnis; die Zelle wird leer gelesen.");
+            return;
+        }
+        std::string text = hatV_ ? EscapesAuflösen(v_) : std::string();
+        if (typ_ == "s") {
+            if (!hatV_) return;
+            double d;
+            if (!ZahlLesen(text, d) || d < 0 || d >= static_cast<double>(m_.geteilt.size()) ||
+                d != static_cast<int64_t>(d)) {
+                m_.ZelleMelden(name_, zeile, spalte,
+                               "Der Verweis auf die gemeinsamen Zeichenfolgen ist ungültig; die Zelle wird leer gelesen.");
+                zellen_.Löschen(zeile, spalte);
+                return;
+            }
+            zellen_.Geteilt(zeile, spalte, static_cast<uint32_t>(d));
+        } else if (typ_ == "inlineStr") {
+            if (!hatIs_ && !hatV_) return;
+            zellen_.Text(zeile, spalte, hatIs_ ? inline_.Nehmen() : std::move(text));
+        } else if (typ_ == "str") {
+            if (!hatV_) return;
+            zellen_.Text(zeile, spalte, std::move(text));
+        } else if (typ_ == "b") {
+            if (!hatV_) return;
+            std::string t = Trim(text);
+            if (t != "0" && t != "1" && t != "true" && t != "false")
+                Beschädigt("Ein Wahrheitswert im Blatt '" + teil_ + "' ist ungültig.");
+            zellen_.Wahrheitswert(zeile, spalte, t == "1" || t == "true");
+        } else if (typ_ == "e") {
+            if (!hatV_) return;
+            zellen_.Fehlerwert(zeile, spalte);
+        } else if (typ_ == "d") {
+            if (!hatV_) return;
+            Datum d;
+            if (!IsoDatumLesen(Trim(text), d)) Beschädigt("Ein Datum im Blatt '" + teil_ + "' ist ungültig.");
+            zellen_.Datumswert(zeile, spalte, d);
+        } else if (typ_.empty() || typ_ == "n") {
+            if (!hatV_ || Trim(text).empty()) return;
+            double d;
+            if (!ZahlLesen(text, d)) Beschädigt("Eine Zahl im Blatt '" + teil_ + "' ist ungültig.");
+            if (stil_ >= 0 && static_cast<size_t>(stil_) < stile_.datum.size() && stile_.datum[static_cast<size_t>(stil_)])
+                zellen_.Datumswert(zeile, spalte, SerienDatum(d, system1904_));
+            else
+                zellen_.Zahl(zeile, spalte, d);
+        } else {
+            Beschädigt("Der Zelltyp '" + typ_ + "' ist unbekannt.");
+        }
+    }
+
+    const std::string& teil_;
+    const std::string& name_;
+    Mappe& m_;
+    Zellen& zellen_;
+    const Stile& stile_;
+    bool system1904_;
+    bool wurzel_ = false, daten_ = false, datenGelesen_ = false, zeileOffen_ = false, zelleOffen_ = false;
+    int32_t zeile_ = 0, spalte_ = 0;
+    std::string typ_;
+    long stil_ = 0;
+    bool hatV_ = false, imV_ = false, hatF_ = false, hatIs_ = false, imIs_ = false;
+    std::string v_;
+    Zeichenfolgenleser inline_;
+};
 
 std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
-    auto mappe = std::make_unique<XlsxMappe>();
+    auto mappe = std::make_unique<Mappe>();
 
     // The workbook part is the package's office document.
     std::string mappenTeil;
@@ -467,34 +719,38 @@ std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
     auto ansicht = Kind(Kind(wb, "bookViews"), "workbookView");
     mappe->aktiv = ansicht ? ansicht.attribute("activeTab").as_int(0) : 0;
 
-    std::vector<std::string> sst;
     Stile stile;
     for (auto& [id, b] : rels) {
-        if (TypEndet(b.typ, "/sharedStrings")) {
-            auto doc = Parsen(paket.Lesen(b.ziel), b.ziel);
-            for (auto si : Kind(doc, "sst").children())
-                if (Ist(si, "si")) sst.push_back(Zeichenfolge(si));
-        } else if (TypEndet(b.typ, "/styles")) {
-            stile = StileLesen(paket, b.ziel);
-        }
+        if (TypEndet(b.typ, "/sharedStrings")) GeteilteLeser(*mappe).Lesen(paket, b.ziel);
+        else if (TypEndet(b.typ, "/styles")) stile = StileLesen(paket, b.ziel);
     }
 
+    // A worksheet whose part is missing or damaged is refused alone: the others are read.
+    // Only when no worksheet can be read is the workbook refused, for the first one's reason.
+    std::string ersterSchaden;
+    bool einesGelesen = false;
     for (auto sheet : Kind(wb, "sheets").children()) {
         if (!Ist(sheet, "sheet")) continue;
         Blattinfo info;
         info.name = sheet.attribute("name").value();
         auto it = rels.find(RelId(sheet));
-        if (it == rels.end()) Beschädigt("Das Blatt '" + info.name + "' fehlt im Paket.");
-        Zellen zellen;
-        if (TypEndet(it->second.typ, "/worksheet")) {
-            BlattLesen(paket, it->second.ziel, info.name, sst, stile, system1904, zellen, *mappe);
-        } else {
-            // Chart sheets, dialog sheets and macro sheets hold no cells the layer reads.
-            info.art = Blattart::Diagramm;
+        bool arbeitsblatt = it == rels.end() || TypEndet(it->second.typ, "/worksheet");
+        // Chart sheets, dialog sheets and macro sheets hold no cells the layer reads.
+        if (!arbeitsblatt) info.art = Blattart::Diagramm;
+        Zellen& zellen = mappe->BlattAnfügen(info);
+        if (!arbeitsblatt) continue;
+        try {
+            if (it == rels.end()) Beschädigt("Das Blatt '" + info.name + "' fehlt im Paket.");
+            Blattleser(it->second.ziel, info.name, *mappe, zellen, stile, system1904).Lesen(paket);
+            einesGelesen = true;
+        } catch (const Laufzeitfehler& e) {
+            zellen = Zellen();
+            mappe->blätter.back().schaden = e.Beschreibung();
+            mappe->Melden("Blatt '" + info.name + "': " + e.Beschreibung());
+            if (ersterSchaden.empty()) ersterSchaden = e.Beschreibung();
         }
-        mappe->blätter.push_back(std::move(info));
-        mappe->zellen.push_back(std::move(zellen));
     }
+    if (!einesGelesen && !ersterSchaden.empty()) Beschädigt(ersterSchaden);
     return mappe;
 }
 

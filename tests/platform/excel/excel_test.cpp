@@ -2,6 +2,12 @@
 // damaged files and the objects' life cycle.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "Kennwortschreiber.h"
 #include "Mappenschreiber.h"
 #include "platform/excel/Excel.h"
 #include "runtime/Datum.h"
@@ -286,9 +292,6 @@ TEST_F(ExcelTest, UnlesbareDateienWerdenAbgewiesen) {
     kopfKaputt[0x1E] = 20;  // sector shift no compound file has
     test::DateiSchreiben(dir / "kopf.xls", kopfKaputt);
     test::TeilErsetzen(gut, dir / "xml.xlsx", "xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>");
-    test::TeilErsetzen(gut, dir / "sst.xlsx", "xl/worksheets/sheet1.xml",
-                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99</v></c></row></sheetData></worksheet>");
     test::TeilErsetzen(gut, dir / "ref.xlsx", "xl/worksheets/sheet1.xml",
                        "<worksheet><sheetData><row r=\"1\"><c r=\"A0\"><v>1</v></c></row></sheetData></worksheet>");
     test::TeilErsetzen(gut, dir / "zahl.xlsx", "xl/worksheets/sheet1.xml",
@@ -311,7 +314,6 @@ TEST_F(ExcelTest, UnlesbareDateienWerdenAbgewiesen) {
                                            {"halb.xls", ""},
                                            {"kopf.xls", "Kopf"},
                                            {"xml.xlsx", "kein gültiges XML"},
-                                           {"sst.xlsx", "gemeinsamen Zeichenfolgen"},
                                            {"ref.xlsx", "Zellbezug"},
                                            {"zahl.xlsx", "Zahl"},
                                            {"ohneblatt.xlsx", "fehlt im Paket"},
@@ -400,7 +402,8 @@ TEST_F(ProtokollTest, BeschädigteXlsWerdenAbgewiesenOderProtokolliert) {
         {"Satz länger als der Strom", a1, a1.substr(0, 2) + "\xff\xff" + a1.substr(4), "unvollständig", nullptr},
         {"Zeichenfolge fehlt", a1, a1.substr(0, 10) + "\xff\xff\xff\x00"s, nullptr,
          "Excel.Workbooks.Open: Datei '*': Blatt 'Sheet1', Zelle A1: "},
-        {"Zelleintrag von Excel 2", a1, "\x04"s + a1.substr(1), nullptr, "im Format von Excel 2 bis 4"},
+        {"Zelleintrag von Excel 2", a1, "\x04"s + a1.substr(1), nullptr,
+         "Blatt 'Sheet1', Zelle A1: Ein Zelleintrag im Format von Excel 2 wird nicht gelesen."},
         {"Zelleintrag zu kurz", a1, "\xfd\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s, nullptr,
          "Ein Zelleintrag ist unvollständig"},
     };
@@ -536,6 +539,330 @@ TEST_F(ExcelTest, ZellenAußerhalbDesBlatts) {
         }
         EXPECT_EQ(FehlerVon([] { excel::Range().Value(); }), 91);
         mappe->Close();
+    }
+}
+
+// ---- what other programs read of odd workbooks ----
+
+// LibreOffice's reading of the first sheet of each file, one run for all, as rows of CSV fields.
+std::map<std::string, std::vector<std::vector<std::string>>> LibreOfficeLiest(const std::vector<std::filesystem::path>& dateien) {
+    auto aus = dateien.at(0).parent_path() / "lo";
+    std::string befehl = "timeout 300 soffice --headless --norestore -env:UserInstallation=file://" +
+                         (aus / "profil").string() + " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir " +
+                         aus.string();
+    for (const auto& d : dateien) befehl += " '" + d.string() + "'";
+    befehl += " > '" + (aus / "soffice.log").string() + "' 2>&1";
+    std::filesystem::create_directories(aus);
+    std::map<std::string, std::vector<std::vector<std::string>>> r;
+    if (std::system(befehl.c_str()) != 0) return r;
+    for (const auto& d : dateien) {
+        auto csv = aus / (d.stem().string() + ".csv");
+        if (!std::filesystem::exists(csv)) continue;
+        auto& zeilen = r[d.filename().string()];
+        std::istringstream in(test::DateiLesen(csv));
+        std::string zeile;
+        while (std::getline(in, zeile)) {
+            std::vector<std::string> felder;
+            std::string feld;
+            bool zitat = false;
+            for (char c : zeile) {
+                if (c == '"') zitat = !zitat;
+                else if (c == ',' && !zitat) felder.push_back(std::exchange(feld, {}));
+                else if (c != '\r') feld += c;
+            }
+            felder.push_back(feld);
+            zeilen.push_back(felder);
+        }
+    }
+    return r;
+}
+
+// A cell as LibreOffice's CSV shows it, compared with the value the layer reads.
+void WieLibreOffice(const Variant& v, const std::vector<std::vector<std::string>>& lo, int32_t zeile, int32_t spalte) {
+    std::string feld;
+    if (zeile <= static_cast<int32_t>(lo.size()) && spalte <= static_cast<int32_t>(lo[zeile - 1].size()))
+        feld = lo[zeile - 1][spalte - 1];
+    SCOPED_TRACE("LibreOffice: '" + feld + "'");
+    switch (v.Typ()) {
+        case VarTyp::Empty: EXPECT_EQ(feld, ""); break;
+        case VarTyp::Double: EXPECT_NEAR(std::stod(feld), CDbl(v), 1e-9); break;
+        // LibreOffice keeps a truth value as a number; a cell without the boolean format shows it as one.
+        case VarTyp::Boolean: EXPECT_TRUE(feld == (CBool(v) ? "TRUE" : "FALSE") || feld == (CBool(v) ? "1" : "0")); break;
+        default: EXPECT_EQ(feld, v.Text()); break;
+    }
+}
+
+const char* const Ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+std::string Blattxml(const std::string& zeilen) {
+    return std::string("<worksheet ") + Ns + "><sheetData>" + zeilen + "</sheetData></worksheet>";
+}
+
+// A package of two worksheets "Eins" (active) and "Zwei" with the given sheet parts; an empty
+// part is left out of the package. The shared strings are `sst`, by default "Hallo" alone.
+void ZweiBlätter(const std::filesystem::path& p, const std::string& eins, const std::string& zwei,
+                 const std::string& sst = "<si><t>Hallo</t></si>") {
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    std::vector<std::pair<std::string, std::string>> teile{
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+         "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+         "</Types>"},
+        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", std::string("<workbook ") + Ns + " xmlns:r=\"" + rel + "\"><sheets>"
+                            "<sheet name=\"Eins\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Zwei\" sheetId=\"2\" r:id=\"rId2\"/>"
+                            "</sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+         "<Relationship Id=\"rId3\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+        {"xl/sharedStrings.xml", std::string("<sst ") + Ns + ">" + sst + "</sst>"},
+        {"xl/worksheets/sheet1.xml", eins},
+        {"xl/worksheets/sheet2.xml", zwei}};
+    std::filesystem::remove(p);
+    int fehler = 0;
+    zip_t* z = zip_open(p.c_str(), ZIP_CREATE, &fehler);
+    ASSERT_TRUE(z);
+    for (const auto& [name, inhalt] : teile) {
+        if (inhalt.empty()) continue;
+        zip_source_t* q = zip_source_buffer(z, inhalt.data(), inhalt.size(), 0);
+        ASSERT_GE(zip_file_add(z, name.c_str(), q, 0), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// The package with a second copy of sheet 1 behind the first: an entry "xl/worksheets/sheetX.xml"
+// added with `inhalt` and renamed in place, in its local header and in the central directory.
+void ZweiteKopie(const std::filesystem::path& p, const std::string& inhalt) {
+    int fehler = 0;
+    zip_t* z = zip_open(p.c_str(), 0, &fehler);
+    ASSERT_TRUE(z);
+    auto* puffer = new std::string(inhalt);
+    ASSERT_GE(zip_file_add(z, "xl/worksheets/sheetX.xml", zip_source_buffer(z, puffer->data(), puffer->size(), 0), 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+    delete puffer;
+    std::string d = test::DateiLesen(p);
+    for (size_t o = 0; (o = d.find("xl/worksheets/sheetX.xml", o)) != std::string::npos;) d[o + 19] = '1';
+    test::DateiSchreiben(p, d);
+}
+
+TEST_F(ProtokollTest, XlsxEigenheitenLesenWieLibreOffice) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    const Variant leer;
+    const std::string gut = Blattxml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>");
+    struct Fall {
+        const char* datei;
+        std::string eins, zwei;
+        bool kopie;                     // sheet 1 once more, reading 2 in A1
+        std::vector<Erwartet> zellen;   // of sheet "Eins"
+        const char* zweiKaputt;         // part of the refusal of sheet "Zwei", or nullptr
+        std::vector<std::string> protokoll;
+    };
+    const std::vector<Fall> fälle{
+        {"leerer-verweis.xlsx", Blattxml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>"),
+         gut, false, {{1, 1, leer}, {1, 2, "Hallo"}}, nullptr, {"Blatt 'Eins', Zelle A1: Der Verweis"}},
+        {"verweis-außerhalb.xlsx",
+         Blattxml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>7</v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>"),
+         gut, false, {{1, 1, 1.0}, {1, 2, leer}, {1, 3, "Hallo"}}, nullptr, {"Blatt 'Eins', Zelle B1: Der Verweis"}},
+        {"doppelt.xlsx", gut, gut, true, {{1, 1, 2.0}, {1, 2, leer}}, nullptr, {}},
+        {"zwei-kaputt.xlsx", gut, "<worksheet><sheetData><row>", false, {{1, 1, 1.0}, {1, 2, "Hallo"}},
+         "kein gültiges XML", {"Blatt 'Zwei': Der Teil 'xl/worksheets/sheet2.xml' ist kein gültiges XML"}},
+        {"zwei-fehlt.xlsx", gut, "", false, {{1, 1, 1.0}, {1, 2, "Hallo"}}, "fehlt",
+         {"Blatt 'Zwei': Der Teil 'xl/worksheets/sheet2.xml' fehlt."}},
+    };
+    std::vector<std::filesystem::path> dateien;
+    auto dir = test::Scratch();
+    for (const auto& f : fälle) {
+        dateien.push_back(dir / f.datei);
+        ZweiBlätter(dateien.back(), f.eins, f.zwei);
+        if (f.kopie) ZweiteKopie(dateien.back(), Blattxml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"));
+    }
+    const auto lo = LibreOfficeLiest(dateien);
+    for (size_t i = 0; i < fälle.size(); ++i) {
+        const Fall& f = fälle[i];
+        SCOPED_TRACE(f.datei);
+        Protokoll().clear();
+        auto mappe = Öffnen(dateien[i]);
+        EXPECT_EQ(mappe->ActiveSheet()->Name(), "Eins");
+        auto eins = Application::Global()->Worksheets(mappe->ActiveSheet()->Name());
+        PrüfeZellen(eins, f.zellen, f.datei);
+        ASSERT_TRUE(lo.count(f.datei)) << "LibreOffice did not read it";
+        for (const auto& e : f.zellen) WieLibreOffice(eins->Cells(e.zeile, e.spalte).Value(), lo.at(f.datei), e.zeile, e.spalte);
+        std::string text;
+        int32_t nr = FehlerVon([&] { mappe->Worksheets("Zwei"); }, &text);
+        if (f.zweiKaputt) {
+            EXPECT_EQ(nr, 1004);
+            EXPECT_NE(text.find(f.zweiKaputt), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(nr, 0) << text;
+        }
+        ASSERT_EQ(Protokoll().size(), f.protokoll.size());
+        for (size_t k = 0; k < f.protokoll.size(); ++k)
+            EXPECT_NE(Protokoll()[k].find("Datei '" + dateien[i].string() + "': " + f.protokoll[k]), std::string::npos)
+                << Protokoll()[k];
+        mappe->Close();
+    }
+    // With no sound worksheet there is nothing to open.
+    ZweiBlätter(dir / "beide.xlsx", "<worksheet><sheetData><row>", "");
+    std::string text;
+    EXPECT_EQ(FehlerVon([&] { Öffnen(dir / "beide.xlsx"); }, &text), 1004);
+    EXPECT_NE(text.find("kein gültiges XML"), std::string::npos) << text;
+}
+
+// Sets FLAVO_EXCEL_SPEICHER_MB for the test's duration.
+class Speichergrenze {
+public:
+    explicit Speichergrenze(const char* mb) { setenv("FLAVO_EXCEL_SPEICHER_MB", mb, 1); }
+    ~Speichergrenze() { unsetenv("FLAVO_EXCEL_SPEICHER_MB"); }
+};
+
+TEST_F(ExcelTest, GeteilterTextWirdEinmalGehaltenUndDieGrenzeGilt) {
+    // 2000 cells of one 1 MB text: held once, they fit a budget of 16 MB; a copy per cell
+    // would need 2 GB.
+    const std::string lang(1 << 20, 'x');
+    std::string zellen;
+    for (int i = 1; i <= 2000; ++i) zellen += "<row r=\"" + std::to_string(i) + "\"><c t=\"s\"><v>0</v></c></row>";
+    auto p = test::Scratch() / "lang.xlsx";
+    ZweiBlätter(p, Blattxml(zellen), Blattxml(""), "<si><t>" + lang + "</t></si>");
+    {
+        Speichergrenze grenze("16");
+        auto mappe = Öffnen(p);
+        auto blatt = mappe->Worksheets("Eins");
+        EXPECT_EQ(blatt->Cells(1, 1).Value(), Variant(lang));
+        EXPECT_EQ(blatt->Cells(2000, 1).Value(), Variant(lang));
+        mappe->Close();
+    }
+    Speichergrenze grenze("1");
+    std::string text;
+    EXPECT_EQ(FehlerVon([&] { Öffnen(p); }, &text), 1004);
+    EXPECT_NE(text.find("Der Speicher reicht nicht aus: die Arbeitsmappe braucht mehr als 1 MB."), std::string::npos)
+        << text;
+    EXPECT_EQ(Application::Global()->Workbooks().Count(), 0);
+}
+
+TEST_F(ExcelTest, GeteilterTextEinerXlsWirdEinmalGehalten) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    // 20,000 cells of one text of 32,000 characters (the longest a cell of the format holds),
+    // saved as .xls by LibreOffice: held once, they fit 16 MB; a copy per cell would need 640 MB.
+    const std::string lang(32000, 'x');
+    std::string zellen;
+    for (int i = 1; i <= 20000; ++i) zellen += "<row r=\"" + std::to_string(i) + "\"><c t=\"s\"><v>0</v></c></row>";
+    auto dir = test::Scratch();
+    ZweiBlätter(dir / "lang.xlsx", Blattxml(zellen), Blattxml(""), "<si><t>" + lang + "</t></si>");
+    const std::string befehl = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                               (dir / "profil").string() + " --headless --norestore --convert-to xls lang.xlsx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(dir / "soffice.log");
+    Speichergrenze grenze("16");
+    auto mappe = Öffnen(dir / "lang.xls");
+    auto blatt = mappe->Worksheets("Eins");
+    EXPECT_EQ(blatt->Cells(1, 1).Value(), Variant(lang));
+    EXPECT_EQ(blatt->Cells(20000, 1).Value(), Variant(lang));
+    EXPECT_EQ(blatt->Cells(20001, 1).Value(), Variant());
+}
+
+TEST_F(ProtokollTest, FormelsätzeVonExcel3Und4GebenIhrErgebnis) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    // LibreOffice saves the formulas as .xls; their records then get the types of Excel 3 and 4.
+    auto dir = test::Scratch();
+    ZweiBlätter(dir / "formeln.xlsx",
+                Blattxml("<row r=\"2\"><c r=\"A2\"><v>7</v></c><c r=\"B2\"><f>A2*6</f><v>42</v></c>"
+                         "<c r=\"C2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+                         "<c r=\"D2\" t=\"b\"><f>A2=7</f><v>1</v></c></row>"),
+                Blattxml(""));
+    const std::string befehl = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                               (dir / "profil").string() + " --headless --norestore --convert-to xls formeln.xlsx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(dir / "soffice.log");
+    std::string xls = test::DateiLesen(dir / "formeln.xls");
+    // A formula record of the cell at row 2 (from 0: 1) and `spalte`: type, length, row, column.
+    auto umtaufen = [&](uint16_t spalte, char typHoch) {
+        for (size_t o = 0; o + 8 < xls.size(); ++o)
+            if (xls[o] == 0x06 && xls[o + 1] == 0 && xls[o + 3] == 0 && xls[o + 4] == 1 && xls[o + 5] == 0 &&
+                xls[o + 6] == static_cast<char>(spalte) && xls[o + 7] == 0 && xls[o + 2] >= 20) {
+                xls[o + 1] = typHoch;
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(umtaufen(1, 0x02));
+    ASSERT_TRUE(umtaufen(2, 0x04));
+    ASSERT_TRUE(umtaufen(3, 0x02));
+    auto p = dir / "alt.xls";
+    test::DateiSchreiben(p, xls);
+    const auto lo = LibreOfficeLiest({p});
+    ASSERT_TRUE(lo.count("alt.xls"));
+    auto mappe = Öffnen(p);
+    auto blatt = mappe->Worksheets("Eins");
+    PrüfeZellen(blatt, {{2, 1, 7.0}, {2, 2, 42.0}, {2, 3, "ab"}, {2, 4, true}}, "alt.xls");
+    for (int32_t s = 1; s <= 4; ++s) WieLibreOffice(blatt->Cells(2, s).Value(), lo.at("alt.xls"), 2, s);
+    EXPECT_TRUE(Protokoll().empty()) << Protokoll()[0];
+}
+
+TEST_F(ExcelTest, MitDemStandardkennwortVerschlüsselteMappenWerdenGelesen) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    if (std::system("command -v msoffcrypto-tool > /dev/null 2>&1") != 0) GTEST_SKIP() << "no msoffcrypto-tool";
+    using test::kennwort::Rc4Art;
+    auto dir = test::Scratch();
+    test::XlsxSchreiben(dir / "klar.xlsx", {{"Flurstück", "Fläche"}, {"12/3", 1250.0}, {"frei", true}});
+    const std::string befehl = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                               (dir / "profil").string() + " --headless --norestore --convert-to xls klar.xlsx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(dir / "soffice.log");
+    const std::vector<Erwartet> zellen{{1, 1, "Flurstück"}, {1, 2, "Fläche"}, {2, 1, "12/3"},
+                                       {2, 2, 1250.0},      {3, 1, "frei"},   {3, 2, true}};
+    struct Fall {
+        const char* name;
+        std::function<void(const std::filesystem::path&, const std::string&)> schreiben;
+        bool libreOffice = true;  // LibreOffice 7.4 opens no workbook with a 40-bit CryptoAPI key
+    };
+    auto xls = [&](Rc4Art art) {
+        return [&, art](const std::filesystem::path& p, const std::string& kw) {
+            test::kennwort::XlsVerschlüsseln(dir / "klar.xls", p, kw, art);
+        };
+    };
+    auto xlsx = [&](bool agil) {
+        return [&, agil](const std::filesystem::path& p, const std::string& kw) {
+            test::kennwort::XlsxVerschlüsseln(dir / "klar.xlsx", p, kw, agil);
+        };
+    };
+    const std::vector<Fall> fälle{{"rc4.xls", xls(Rc4Art::Einfach)},
+                                  {"cryptoapi40.xls", xls(Rc4Art::CryptoApi40), false},
+                                  {"cryptoapi128.xls", xls(Rc4Art::CryptoApi128)},
+                                  {"standard.xlsx", xlsx(false)},
+                                  {"agil.xlsx", xlsx(true)}};
+    std::vector<std::filesystem::path> standard;
+    for (const auto& f : fälle) {
+        standard.push_back(dir / f.name);
+        f.schreiben(standard.back(), "VelvetSweatshop");
+        f.schreiben(dir / (std::string("geheim-") + f.name), "geheim");
+    }
+    const auto lo = LibreOfficeLiest(standard);
+    for (size_t i = 0; i < fälle.size(); ++i) {
+        const std::string name = fälle[i].name;
+        SCOPED_TRACE(name);
+        // A reader we did not write takes the file for what it claims to be.
+        auto entschlüsselt = dir / ("entschlüsselt-" + name);
+        std::string msoff = "msoffcrypto-tool -p VelvetSweatshop '" + standard[i].string() + "' '" +
+                            entschlüsselt.string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(msoff.c_str()), 0);
+        for (const auto& p : {standard[i], entschlüsselt}) {
+            auto mappe = Öffnen(p);
+            auto blatt = mappe->Worksheets("ALB");
+            PrüfeZellen(blatt, zellen, p.filename().string());
+            if (p == standard[i] && fälle[i].libreOffice) {
+                ASSERT_TRUE(lo.count(name)) << "LibreOffice did not read it";
+                for (const auto& e : zellen) WieLibreOffice(blatt->Cells(e.zeile, e.spalte).Value(), lo.at(name), e.zeile, e.spalte);
+            }
+            mappe->Close();
+        }
+        std::string text;
+        EXPECT_EQ(FehlerVon([&] { Öffnen(dir / ("geheim-" + name)); }, &text), 1004);
+        EXPECT_NE(text.find("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt."), std::string::npos) << text;
     }
 }
 
