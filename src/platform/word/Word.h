@@ -637,6 +637,18 @@ public:
     void SaveAs(const std::filesystem::path& path);
     std::filesystem::path FullName() const;
 
+    // A checkpoint of the document's content and of the application's selection, and the way
+    // back to it. Setting one costs writing out the parts changed since the last save (the
+    // others come back from the file as it was read); going back costs reading the changed
+    // parts again. Objects taken before the checkpoint (ranges, tables, comments, shapes of text
+    // boxes) stand where they stood then; those taken after it raise 5825 (deleted) or
+    // collapse into the text as it is again. A save drops the checkpoint; going back without one
+    // raises 5.
+    void SicherungspunktSetzen();
+    void ZumSicherungspunkt();
+    void SicherungspunktVerwerfen();
+    bool HatSicherungspunkt() const;
+
     word::Tables Tables();
     word::Comments Comments();
     word::Range Content();  // the whole main text
