@@ -30,6 +30,7 @@ constexpr double Einsichtsgebühr = 25.56;  // euro, item 78.8.1.3
 
 Formularmerkmale Kat1Merkmale() {
     Formularmerkmale m;
+    m.Tabellenschritte = {240, 250, 251, 260, 270, 271, 272, 274, 280, 400};
     m.Name = "frmKat1";
     m.Gittername = "GridGebühren1";
     m.Tabellenname = MarkeZerlegung;
