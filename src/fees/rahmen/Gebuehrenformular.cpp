@@ -131,6 +131,11 @@ void Gebührenformular::Gitter_KeyDown(int16_t& KeyCode, int16_t& Shift) {
         }))
         return;
     if (f.Wenn(110, [&] { return Gitter.Row() == Gitter.Rows(); })) {
+        if (f.Wenn(115, [&] { return Gitter.Rows() >= Zeilengrenze(); })) {
+            f(116, [&] { ZeilengrenzeMelden(Zeilengrenze(), "Es wurde keine Zeile angefügt."); });
+            f(200, [&] { KeyCode = 0; });
+            return;
+        }
         f(120, [&] { Gitter.InsertRow(Gitter.Row()); });
         f(130, [&] { Gitter.RowHeight(Gitter.Row(), Zeilenhöhe); });
         f(140, [&] { NeuWerte(); });
@@ -146,9 +151,20 @@ void Gebührenformular::Gitter_KeyDown(int16_t& KeyCode, int16_t& Shift) {
     f(200, [&] { KeyCode = 0; });
 }
 
+int32_t Gebührenformular::Zeilengrenze() const { return word::GroessteZeilenzahl - 1 - m_.Zusatzzeilen; }
+
+void Gebührenformular::ZeilengrenzeMelden(int32_t grenze, const std::string& zusatz) {
+    MsgBox("Die Gebührentabelle im Dokument kann höchstens " + Format(grenze, "#,##0") + " Zeilen aufnehmen. " + zusatz,
+           NurOkMitWarnung, "", "", 0, 0, "", -2, 0, nullptr);
+}
+
 void Gebührenformular::Commandneu_Click() {
     Falle f{m_.Name, "Commandneu_Click"};
     f(90, [&] { EingabeAbschließen(); });
+    if (f.Wenn(92, [&] { return Gitter.Rows() >= Zeilengrenze(); })) {
+        f(94, [&] { ZeilengrenzeMelden(Zeilengrenze(), "Es wurde keine Zeile eingefügt."); });
+        return;
+    }
     f(100, [&] { Gitter.InsertRow(Gitter.Row()); });
     f(110, [&] { Gitter.RowHeight(Gitter.Row(), Zeilenhöhe); });
     f(120, [&] { ZeileEingefügt(); });

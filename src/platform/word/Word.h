@@ -59,6 +59,9 @@ inline constexpr int32_t wdUnderlineSingle = 1;
 inline constexpr int32_t wdTrue = -1;  // Range.Bold of text that is all bold
 inline constexpr int32_t wdFalse = 0;
 
+// The most rows a table can have when Tables.Add makes it.
+inline constexpr int32_t GroessteZeilenzahl = 32767;
+
 // Error numbers of the word processor (besides the runtime's 5, 9, 91).
 namespace fehler {
 inline constexpr int32_t ElementFehlt = 5941;       // the requested member of the collection does not exist
