@@ -116,4 +116,25 @@ void Auftrag::SpeichernUnter(const std::filesystem::path& ziel) {
     dokumentPfad_ = ziel;
 }
 
+Auftrag::Rechnungsstand Auftrag::Rechnungssummen() const {
+    Rechnungsstand stand;
+    if (!rechnungsNummer_) return stand;
+    try {
+        auto db = ws_->OpenDatabase(datenbankPfad_.string(), Variant(), Variant(true));
+        auto rs = db->OpenRecordset(
+            "SELECT NettoRechnung, Brutto, MehrwertsteuerFreierbetrag, Mehrwertsteuersatz FROM Rechnung "
+            "WHERE ID_Rechnungsnummer = ?",
+            dao::Parameter{Variant(*rechnungsNummer_)}, dao::dbOpenSnapshot);
+        if (rs->EOF_()) {
+            stand.Fehler = "die Rechnungszeile fehlt";
+        } else {
+            for (int32_t i = 0; i < rs->FieldCount(); ++i) stand.Summen.push_back(rs->Fields(i).Value());
+        }
+        db->Close();
+    } catch (const Laufzeitfehler& e) {
+        stand.Fehler = e.Beschreibung();
+    }
+    return stand;
+}
+
 }  // namespace flavo::host

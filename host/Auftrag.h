@@ -15,6 +15,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/word/Word.h"
 #include "runtime/Com.h"
+#include "runtime/Variant.h"
 
 namespace flavo::host {
 
@@ -73,6 +74,16 @@ public:
     void Speichern();
     // Saves the document as `ziel`, which is then the job's document.
     void SpeichernUnter(const std::filesystem::path& ziel);
+
+    // The totals of the current invoice row as the database file holds them now, read through a
+    // connection of its own (the one held open would still read a file that was removed since),
+    // or why they cannot be read. No totals without a current invoice.
+    struct Rechnungsstand {
+        std::vector<Variant> Summen;
+        std::string Fehler;
+        friend bool operator==(const Rechnungsstand&, const Rechnungsstand&) = default;
+    };
+    Rechnungsstand Rechnungssummen() const;
 
     word::Document& Dokument() { return *doc_; }
     const std::filesystem::path& Dokumentpfad() const { return dokumentPfad_; }

@@ -108,6 +108,7 @@ Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
 
     ansicht_->Anzeigen(auftrag_.Dokument());
     gespeichert_ = ansicht_->Stand();
+    zeileGespeichert_ = auftrag_.Rechnungssummen();
     Melden(QString::fromUtf8("Auftrag %1, Benutzer %2, Rechnung %3")
                .arg(QString::fromStdString(auftrag_.Dokumentpfad().string()))
                .arg(auftrag_.Benutzer())
@@ -172,13 +173,14 @@ bool Hauptfenster::Speichern() {
     try {
         auftrag_.Speichern();
         gespeichert_ = Dokumentstand(auftrag_.Dokument());
+        zeileGespeichert_ = auftrag_.Rechnungssummen();
         setWindowModified(false);
         Melden(QString::fromUtf8("Gespeichert: %1").arg(QString::fromStdString(auftrag_.Dokumentpfad().string())));
         return true;
     } catch (const Laufzeitfehler& e) {
         QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
-                              QString::fromUtf8("Speichern ist fehlgeschlagen: %1")
-                                  .arg(QString::fromStdString(e.Beschreibung())));
+                              QString::fromUtf8("Speichern ist fehlgeschlagen: %1\n\n%2")
+                                  .arg(QString::fromStdString(e.Beschreibung()), Rechnungszeilenhinweis()));
         return false;
     }
 }
@@ -187,6 +189,7 @@ bool Hauptfenster::SpeichernUnter(const std::filesystem::path& ziel) {
     try {
         auftrag_.SpeichernUnter(ziel);
         gespeichert_ = Dokumentstand(auftrag_.Dokument());
+        zeileGespeichert_ = auftrag_.Rechnungssummen();
         setWindowModified(false);
         TitelSetzen();
         Melden(QString::fromUtf8("Gespeichert: %1").arg(QString::fromStdString(auftrag_.Dokumentpfad().string())));
@@ -206,6 +209,21 @@ void Hauptfenster::SpeichernUnterFragen() {
     if (!ziel.isEmpty()) SpeichernUnter(ziel.toStdString());
 }
 
+QString Hauptfenster::Rechnungszeilenhinweis() const {
+    // OK in a fee form writes the invoice row at once; only the document waits for Save.
+    const Auftrag::Rechnungsstand jetzt = auftrag_.Rechnungssummen();
+    if (!auftrag_.Rechnungsnummer()) return QString::fromUtf8("Das Dokument hat keine Rechnungszeile in der Datenbank.");
+    if (!jetzt.Fehler.empty())
+        return QString::fromUtf8("Die Rechnungszeile in der Datenbank lässt sich nicht lesen (%1); ob sie die Summen "
+                                 "des Dokuments enthält, ist nicht bekannt.")
+            .arg(QString::fromStdString(jetzt.Fehler));
+    if (jetzt != zeileGespeichert_)
+        return QString::fromUtf8(
+            "Die Rechnungszeile in der Datenbank enthält die neuen Summen bereits; sie wurde beim OK des "
+            "Gebührenformulars geschrieben. Verwerfen lässt nur das Dokument wie zuletzt gespeichert.");
+    return QString::fromUtf8("Die Rechnungszeile in der Datenbank ist seit dem letzten Speichern unverändert.");
+}
+
 void Hauptfenster::StandPrüfen() { setWindowModified(Dokumentstand(auftrag_.Dokument()) != gespeichert_); }
 
 void Hauptfenster::closeEvent(QCloseEvent* ereignis) {
@@ -218,10 +236,7 @@ void Hauptfenster::closeEvent(QCloseEvent* ereignis) {
                       QString::fromUtf8("Das Dokument „%1“ wurde geändert. Sollen die Änderungen gespeichert werden?")
                           .arg(QString::fromStdString(auftrag_.Dokumentpfad().filename().string())),
                       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    // OK in a fee form has written the invoice row already; only the document waits for Save.
-    frage.setInformativeText(QString::fromUtf8(
-        "Die Rechnungszeile in der Datenbank enthält die neuen Summen bereits; sie wurde beim OK "
-        "des Gebührenformulars geschrieben. Verwerfen lässt nur das Dokument wie zuletzt gespeichert."));
+    frage.setInformativeText(Rechnungszeilenhinweis());
     frage.button(QMessageBox::Save)->setText(QString::fromUtf8("Speichern"));
     frage.button(QMessageBox::Discard)->setText(QString::fromUtf8("Verwerfen"));
     frage.button(QMessageBox::Cancel)->setText(QString::fromUtf8("Abbrechen"));

@@ -63,12 +63,15 @@ private:
     void SpeichernUnterFragen();  // Datei > Speichern unter…: asks for the name
     // The title and its modified mark after the document may have changed.
     void StandPrüfen();
+    // What is true of the invoice row now, against its totals when the document was last saved.
+    QString Rechnungszeilenhinweis() const;
 
     Auftrag& auftrag_;
     QMdiArea* mdi_ = nullptr;
     Dokumentansicht* ansicht_ = nullptr;
     std::map<std::string, QLineEdit*> felder_;
     std::string gespeichert_;  // Dokumentstand of the file on disk
+    Auftrag::Rechnungsstand zeileGespeichert_;  // the invoice row's totals then
     int32_t hWnd_ = 0;
     bool nachsehen_ = false;
 };

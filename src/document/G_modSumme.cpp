@@ -133,6 +133,20 @@ void SummeBilden(bool MitZahlungsziel) {
     const Rechnungsvorgaben& v = s.Vorgaben;
     Falle f{Modul, "SummeBilden"};
     Falle still{Modul, "SummeBilden", Falle::Art::Still};
+    // What the invoice depends on. When a fee form confirms, one of these failing makes it put
+    // the document and the invoice row back as they were; the bold type, the borders and widths
+    // and the cursor are passed over as always.
+    f.Kritisch("Die Summentabelle konnte nicht geschrieben werden",
+               {560, 570, 580, 600, 620, 640, 660, 680, 700, 720, 770, 780, 790, 810, 820})
+        .Kritisch("Die Summen konnten nicht in das Dokument eingesetzt werden",
+                  {740, 741, 742, 743, 744, 745, 746, 747, 840, 841, 842, 843, 844, 845, 846, 847,
+                   860, 861, 862, 863, 864, 865, 866, 867})
+        .Kritisch("Die früheren Rechnungen des Auftrags konnten nicht gelesen werden", {940, 950, 1180})
+        .Kritisch("Der Abzug der früheren Rechnungen konnte nicht geschrieben werden",
+                  {970, 980, 1000, 1010, 1020, 1030, 1050, 1060, 1080, 1090, 1110, 1120, 1140, 1150, 1170, 1210,
+                   1330, 1340, 1360, 1380, 1400})
+        .Kritisch("Die Rechnungszeile in der Datenbank konnte nicht geschrieben werden",
+                  {1600, 1620, 1630, 1640, 1650, 1660, 1670, 1680, 1690});
 
     std::vector<Steuergruppe> gruppen;
     int16_t n = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // The invoice module: rebuilds the totals of the job's document after a fee form has written its
 // table, and replaces the payment-term text box. Both procedures log their failures under the
-// module text "GebührenTabelle" and carry on; nothing reaches the caller.
+// module text "GebührenTabelle" and carry on; nothing reaches the caller, except while a fee
+// form's OK runs as a unit (AlsEinheit): there a failing step the invoice depends on ends them,
+// and the form puts the document and the invoice row back.
 #include "runtime/Com.h"
 
 namespace flavo::word {

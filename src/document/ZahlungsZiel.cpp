@@ -18,14 +18,13 @@
 
 namespace flavo {
 
-namespace {
-
-
-}  // namespace
-
 void ZahlungsZiel(ComPtr<word::Document>& Dokument, bool MitZahlungsziel) {
     auto& s = Sitzung();
     Falle f{"GebührenTabelle", "ZahlungsZiel"};
+    // Without a database the box gets what could be set; a database that cannot be read would
+    // give the invoice a due date of its own making.
+    if (s.NeueAbfrage)
+        f.Kritisch("Die Einstellungen des Zahlungsziels konnten nicht aus der Datenbank gelesen werden", {130, 350});
 
     // Every box of that name goes, also two in a row: the list is taken before the first one is
     // deleted.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <new>
+#include <optional>
 
 #include "runtime/Laufzeitfehler.h"
 
@@ -43,9 +44,30 @@ void FehlerAusAusnahme(std::exception_ptr e, int32_t zeile) {
     }
 }
 
+int& Falle::Einheiten() {
+    static thread_local int n = 0;
+    return n;
+}
+
 void Falle::Behandeln(std::exception_ptr e, int32_t zeile) {
+    // A unit ended by a critical step in a called procedure: logged there, ended here too.
+    if (Einheiten() > 0) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const Abbruch&) {
+            throw;
+        } catch (...) {
+        }
+    }
     ++fehler_;
     FehlerAusAusnahme(e, zeile);
+    std::optional<Abbruch> abbruch;
+    if (Einheiten() > 0)
+        for (const KritischerSchritt& k : kritisch_)
+            if (k.zeile == zeile) {
+                abbruch = Abbruch{k.was, Err().Nummer, Err().Beschreibung, modul_, prozedur_, zeile};
+                break;
+            }
     if (art_ == Art::Protokollieren) {
         if (Protokollierer p = protokollierer.load()) {
             try {
@@ -56,6 +78,7 @@ void Falle::Behandeln(std::exception_ptr e, int32_t zeile) {
         }
     }
     Err().Clear();  // Resume Next clears the error
+    if (abbruch) throw *abbruch;
 }
 
 }  // namespace flavo

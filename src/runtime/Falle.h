@@ -9,11 +9,22 @@
 // A step that throws (a Laufzeitfehler or any other exception) becomes the current error (Err),
 // the logger registered by the component is called with the module and procedure texts, and the
 // procedure goes on with the next step. A silent trap skips failures without logging them.
+//
+// Some steps are ones the result depends on. A procedure names them once, with what their failure
+// means to the user:
+//
+//   f.Kritisch("Die früheren Rechnungen des Auftrags konnten nicht gelesen werden", {940, 950});
+//
+// While a unit runs (AlsEinheit), a failing critical step is logged as any other and then ends
+// the unit: it passes as an Abbruch through every trap up to AlsEinheit, which returns false with
+// the failure. Outside a unit critical steps are ordinary ones.
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace flavo {
 
@@ -34,6 +45,20 @@ void FehlerAusAusnahme(std::exception_ptr e, int32_t zeile);
 using Protokollierer = void (*)(const std::string& modul, const std::string& prozedur);
 void SetzeProtokollierer(Protokollierer p);
 Protokollierer AktuellerProtokollierer();
+
+// The failure of a critical step that ended a unit.
+struct Abbruch {
+    std::string Was;  // what failed, in the user's words
+    int32_t Nummer = 0;
+    std::string Beschreibung;
+    std::string Modul, Prozedur;
+    int32_t Zeile = 0;
+};
+
+// Runs `schritte` as a unit: true when they ran to their end, false when a critical step failed,
+// which is then in `grund`.
+template <class F>
+bool AlsEinheit(Abbruch& grund, F&& schritte);
 
 class Falle {
 public:
@@ -77,18 +102,52 @@ public:
         }
     }
 
+    // Marks steps as critical (see above); `was` says what their failure means.
+    Falle& Kritisch(std::string was, std::initializer_list<int32_t> zeilen) {
+        for (int32_t z : zeilen) kritisch_.push_back({z, was});
+        return *this;
+    }
+    Falle& Kritisch(std::string was, const std::vector<int32_t>& zeilen) {
+        for (int32_t z : zeilen) kritisch_.push_back({z, was});
+        return *this;
+    }
+
     const std::string& Modul() const { return modul_; }
     const std::string& Prozedur() const { return prozedur_; }
     // How many failures this trap has handled.
     int Fehler() const { return fehler_; }
 
 private:
+    template <class F>
+    friend bool AlsEinheit(Abbruch& grund, F&& schritte);
+    static int& Einheiten();
+
     void Behandeln(std::exception_ptr e, int32_t zeile);
 
+    struct KritischerSchritt {
+        int32_t zeile;
+        std::string was;
+    };
     std::string modul_;
     std::string prozedur_;
     Art art_;
     int fehler_ = 0;
+    std::vector<KritischerSchritt> kritisch_;
 };
+
+template <class F>
+bool AlsEinheit(Abbruch& grund, F&& schritte) {
+    struct Zaehler {
+        Zaehler() { ++Falle::Einheiten(); }
+        ~Zaehler() { --Falle::Einheiten(); }
+    } laeuft;
+    try {
+        std::forward<F>(schritte)();
+        return true;
+    } catch (const Abbruch& a) {
+        grund = a;
+        return false;
+    }
+}
 
 }  // namespace flavo

@@ -143,3 +143,47 @@ TEST_F(FalleTest, CalleeWithItsOwnTrapLogsUnderItsNamesAndTheCallerGoesOn) {
     EXPECT_EQ(eintraege, (std::vector<Eintrag>{{"Modul.Eigene", 9, "Index außerhalb des gültigen Bereichs", 110}}));
     EXPECT_EQ(Eigene(false), 7);
 }
+
+// A procedure with a critical step 120 and an ordinary one 110, called by a trap of its own.
+int Gerufen(bool kritischScheitert) {
+    Falle f{"Modul", "Gerufen"};
+    f.Kritisch("Die Zeile konnte nicht geschrieben werden", {120});
+    int schritte = 0;
+    f(110, [&] { throw Laufzeitfehler(fehler::Typen); });
+    f(120, [&] {
+        if (kritischScheitert) throw Laufzeitfehler(fehler::Index);
+    });
+    f(130, [&] { ++schritte; });
+    return schritte;
+}
+
+TEST_F(FalleTest, KritischerSchrittBeendetNurEineEinheit) {
+    // Outside a unit a critical step is an ordinary one: logged, and the procedure goes on.
+    EXPECT_EQ(Gerufen(true), 1);
+    EXPECT_EQ(eintraege.size(), 2u);
+
+    // In a unit it is logged once, where it failed, and ends the unit through the caller's trap;
+    // ordinary failures before it are logged and passed over as always.
+    eintraege.clear();
+    Falle aufrufer{"Aufrufer", "Prozedur"};
+    bool danach = false;
+    Abbruch grund;
+    EXPECT_FALSE(AlsEinheit(grund, [&] {
+        aufrufer(300, [&] { Gerufen(true); });
+        danach = true;
+    }));
+    EXPECT_FALSE(danach);
+    EXPECT_EQ(eintraege, (std::vector<Eintrag>{{"Modul.Gerufen", fehler::Typen, Laufzeitfehler::StandardText(fehler::Typen), 110},
+                                               {"Modul.Gerufen", fehler::Index, Laufzeitfehler::StandardText(fehler::Index), 120}}));
+    EXPECT_EQ(grund.Was, "Die Zeile konnte nicht geschrieben werden");
+    EXPECT_EQ(grund.Nummer, fehler::Index);
+    EXPECT_EQ(grund.Prozedur, "Gerufen");
+    EXPECT_EQ(grund.Zeile, 120);
+    EXPECT_EQ(Err().Nummer, 0);
+
+    // A unit whose critical steps pass runs to its end, and the next trap outside is ordinary again.
+    eintraege.clear();
+    EXPECT_TRUE(AlsEinheit(grund, [&] { EXPECT_EQ(Gerufen(false), 1); }));
+    EXPECT_EQ(eintraege.size(), 1u);
+    EXPECT_EQ(Gerufen(true), 1);
+}

@@ -11,6 +11,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/System.h"
 #include "runtime/Falle.h"
+#include "runtime/Format.h"
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "shared/G_Funktionen.h"
@@ -128,12 +129,24 @@ void frmKat1::cmdImport_Click() {
     auto zelle = [&](int16_t zeile, int32_t spalte) { return blatt->Cells(zeile, spalte).Value(); };
 
     Falle f{Merkmale().Name, "cmdImport_Click"};
+    const int32_t grenze = Zeilengrenze();
+    int32_t übrig = 0;
     {
         Importsperre sperre(*this, Gitter);
         // The row counter is 16-bit, as in the sheet rows it can name (2 to 32767).
         int16_t i = 2;
         bool weiter = true;
+        // A full form takes no more rows: the rest of the sheet, up to its first empty row, is
+        // counted for the user instead.
         while (weiter) {
+            if (f.Wenn(190, [&] { return Gitter.Rows() >= grenze; })) {
+                f(195, [&] {
+                    int32_t z = i;
+                    do ++übrig;
+                    while (!Leer(blatt->Cells(++z, 1).Value()));
+                });
+                break;
+            }
             f(200, [&] { Gitter.InsertRow(Gitter.Row()); });
             f(210, [&] { Gitter.RowHeight(Gitter.Row(), Zeilenhöhe); });
             f(220, [&] { ZeileEingefügt(); });
@@ -161,6 +174,11 @@ void frmKat1::cmdImport_Click() {
         ExcelMappe().reset();
         f(420, [&] { cmdRefresh_Click(); });
     }
+    if (übrig > 0)
+        f(430, [&] {
+            ZeilengrenzeMelden(grenze, Format(übrig, "#,##0") + (übrig == 1 ? " Zeile" : " Zeilen") +
+                                           " der Datei wurde" + (übrig == 1 ? "" : "n") + " nicht übernommen.");
+        });
 }
 
 }  // namespace flavo::fees

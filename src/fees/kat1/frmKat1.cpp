@@ -30,6 +30,8 @@ constexpr double Einsichtsgebühr = 25.56;  // euro, item 78.8.1.3
 
 Formularmerkmale Kat1Merkmale() {
     Formularmerkmale m;
+    m.Zusatzzeilen = 1;
+    m.Tabellenschritte = {240, 250, 251, 260, 270, 271, 272, 274, 280, 400};
     m.Name = "frmKat1";
     m.Gittername = "GridGebühren1";
     m.Tabellenname = MarkeZerlegung;
@@ -187,10 +189,12 @@ void frmKat1::cmdRefresh_Click() {
     Falle f{Merkmale().Name, "cmdRefresh_Click"};
     if (f.Wenn(100, [&] { return Gitter.Row() == -1; })) f(110, [&] { Gitter.SelectRow(1); });
     int32_t behalten = 0;
-    int16_t n = 0;
+    // 32-bit, count and counter: a grid of more than 32767 lines would overflow a 16-bit count
+    // and leave every line without its fee.
+    int32_t n = 0;
     f(120, [&] { behalten = Gitter.Row(); });
-    f(130, [&] { n = CInt(Variant(Gitter.Rows())); });
-    for (int32_t i = 1; i <= n; ++i) {  // 32-bit: with n = 32767 a 16-bit counter would wrap and never end
+    f(130, [&] { n = Gitter.Rows(); });
+    for (int32_t i = 1; i <= n; ++i) {
         f(140, [&] { Gitter.Row(i); });
         f(150, [&] { ÜbernehmenWerte(); });
     }

@@ -64,6 +64,8 @@ protected:
     bool TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word::Table>& neu) override;
     void Endsequenz(Falle& f, std::optional<word::Table>& neu) override;
     std::string Bezugswert() const override;
+    void OkBegonnen() override { einsichtVorOk_ = tabelleEinsicht_; }
+    void OkZurückgenommen() override { tabelleEinsicht_ = einsichtVorOk_; }
 
 private:
     void ErmäßigungBerechnen();
@@ -73,6 +75,7 @@ private:
     double& GebührVon(int32_t r);
 
     std::optional<word::Table> tabelleEinsicht_;
+    std::optional<word::Table> einsichtVorOk_;
 };
 
 }  // namespace flavo::fees

@@ -41,6 +41,7 @@ Formularmerkmale Kat2Merkmale() {
     m.NachTabSpalte1 = false;
     m.AbsatzAmEnde = true;
     m.Anteil = Anteilsart::Gebäude;
+    m.Tabellenschritte = {220, 230, 231, 240, 241, 250, 260, 261, 262, 263, 270, 280, 281, 282, 284, 290, 420};
     return m;
 }
 

@@ -47,6 +47,8 @@ Formularmerkmale Kat3Merkmale() {
     m.NachTabSpalte1 = true;
     m.AbsatzAmEnde = true;
     m.Anteil = Anteilsart::Keine;
+    m.Tabellenschritte = {220, 230, 240, 251, 261, 270, 281, 300, 310, 320, 330, 340, 350, 351, 360, 361, 362,
+                          380, 390, 400};
     return m;
 }
 

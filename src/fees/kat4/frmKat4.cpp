@@ -45,6 +45,7 @@ Formularmerkmale Kat4Merkmale() {
     m.NachTabSpalte1 = true;
     m.AbsatzAmEnde = true;
     m.Anteil = Anteilsart::Grenzfeststellung;
+    m.Tabellenschritte = {220, 240, 243, 246, 250, 251, 260, 270, 271, 272, 274, 280, 400};
     return m;
 }
 

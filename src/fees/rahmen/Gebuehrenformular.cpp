@@ -2,6 +2,7 @@
 
 #include "document/Abrechnungsdokument.h"
 #include "document/G_modSumme.h"
+#include "document/Rechnungsabschluss.h"
 #include "document/WB_WordAuto.h"
 #include "platform/ui/Grundlagen.h"
 #include "platform/ui/ImageList.h"
@@ -23,6 +24,8 @@ namespace flavo::fees {
 
 namespace {
 constexpr int32_t Zeilenhöhe = 300;
+constexpr int32_t NurOkMitWarnung = 48;  // the OK button and the exclamation icon
+const std::string Tabellenfehler = "Die Gebührentabelle konnte nicht in das Dokument geschrieben werden";
 constexpr int32_t MdiKindMitRand = ui::WS_EX_MDICHILD | ui::WS_EX_WINDOWEDGE;  // 0x140
 }  // namespace
 
@@ -128,6 +131,11 @@ void Gebührenformular::Gitter_KeyDown(int16_t& KeyCode, int16_t& Shift) {
         }))
         return;
     if (f.Wenn(110, [&] { return Gitter.Row() == Gitter.Rows(); })) {
+        if (f.Wenn(115, [&] { return Gitter.Rows() >= Zeilengrenze(); })) {
+            f(116, [&] { ZeilengrenzeMelden(Zeilengrenze(), "Es wurde keine Zeile angefügt."); });
+            f(200, [&] { KeyCode = 0; });
+            return;
+        }
         f(120, [&] { Gitter.InsertRow(Gitter.Row()); });
         f(130, [&] { Gitter.RowHeight(Gitter.Row(), Zeilenhöhe); });
         f(140, [&] { NeuWerte(); });
@@ -143,9 +151,20 @@ void Gebührenformular::Gitter_KeyDown(int16_t& KeyCode, int16_t& Shift) {
     f(200, [&] { KeyCode = 0; });
 }
 
+int32_t Gebührenformular::Zeilengrenze() const { return word::GroessteZeilenzahl - 1 - m_.Zusatzzeilen; }
+
+void Gebührenformular::ZeilengrenzeMelden(int32_t grenze, const std::string& zusatz) {
+    MsgBox("Die Gebührentabelle im Dokument kann höchstens " + Format(grenze, "#,##0") + " Zeilen aufnehmen. " + zusatz,
+           NurOkMitWarnung, "", "", 0, 0, "", -2, 0, nullptr);
+}
+
 void Gebührenformular::Commandneu_Click() {
     Falle f{m_.Name, "Commandneu_Click"};
     f(90, [&] { EingabeAbschließen(); });
+    if (f.Wenn(92, [&] { return Gitter.Rows() >= Zeilengrenze(); })) {
+        f(94, [&] { ZeilengrenzeMelden(Zeilengrenze(), "Es wurde keine Zeile eingefügt."); });
+        return;
+    }
     f(100, [&] { Gitter.InsertRow(Gitter.Row()); });
     f(110, [&] { Gitter.RowHeight(Gitter.Row(), Zeilenhöhe); });
     f(120, [&] { ZeileEingefügt(); });
@@ -211,24 +230,50 @@ void Gebührenformular::Endsequenz(Falle& f, std::optional<word::Table>& neu) {
 
 void Gebührenformular::CommandEnde_Click() {
     Falle f{m_.Name, "CommandEnde_Click"};
+    // The place of the new table and the table itself; the form's own writer and end sequence
+    // name theirs. The totals name their own in SummeBilden.
+    f.Kritisch(Tabellenfehler, {120, 121, 122, 123, 124, 200}).Kritisch(Tabellenfehler, m_.Tabellenschritte);
     f(100, [&] { ui::Screen::MousePointer(ui::vbHourglass); });
     f(110, [&] { OkBeginn(f); });
     // Only an OK that writes a new table adds the empty paragraph at the end; one that replaces
     // the form's own table leaves the end as it is, so confirming again does not grow the document.
     const bool ersetzt = wordTabelle_.has_value();
-    word::Range platz = TabellenPlatz(f, 120);
-    std::optional<word::Table> neu;
+    const std::optional<word::Table> alteTabelle = wordTabelle_;
+    // The document's changes and the invoice row's totals are one unit: when a step the invoice
+    // depends on fails, both go back, and the form stays open with its lines for another try.
+    Rechnungsabschluss abschluss;
+    OkBegonnen();
     bool weiter = true;
-    f(200, [&] { weiter = TabelleSchreiben(f, platz, neu); });
-    if (!weiter) return;
-    if (m_.AbsatzAmEnde && !ersetzt) {
-        f(300, [&] {
-            word::Range ende = Doc().Content();
-            ende.Collapse(word::wdCollapseEnd);
-            ende.InsertParagraphAfter();
-        });
+    Abbruch grund;
+    const bool gelungen = AlsEinheit(grund, [&] {
+        word::Range platz = TabellenPlatz(f, 120);
+        std::optional<word::Table> neu;
+        f(200, [&] { weiter = TabelleSchreiben(f, platz, neu); });
+        if (!weiter) return;
+        if (m_.AbsatzAmEnde && !ersetzt) {
+            f(300, [&] {
+                word::Range ende = Doc().Content();
+                ende.Collapse(word::wdCollapseEnd);
+                ende.InsertParagraphAfter();
+            });
+        }
+        f(310, [&] { Endsequenz(f, neu); });
+    });
+    if (!gelungen) {
+        const std::string rest = abschluss.Zurücknehmen();
+        wordTabelle_ = alteTabelle;
+        OkZurückgenommen();
+        f(340, [&] { ui::Screen::MousePointer(ui::vbDefault); });
+        std::string meldung = grund.Was + ": " + grund.Beschreibung + " (Fehler " + std::to_string(grund.Nummer) + ").";
+        meldung += rest.empty() ? vbCrLf + vbCrLf + "Es wurde nichts geändert: das Dokument und die Rechnungszeile sind "
+                                                    "wie vor dem OK, die Zeilen des Formulars bleiben erhalten. Bitte "
+                                                    "beheben Sie die Ursache und wählen Sie noch einmal OK."
+                                : vbCrLf + vbCrLf + rest;
+        f(350, [&] { MsgBox(meldung, NurOkMitWarnung, "", "", 0, 0, "", -2, 0, nullptr); });
+        return;
     }
-    f(310, [&] { Endsequenz(f, neu); });
+    abschluss.Abschließen();
+    if (!weiter) return;
     f(320, [&] { Unload(); });
     f(330, [&] { ui::Screen::MousePointer(ui::vbDefault); });
 }

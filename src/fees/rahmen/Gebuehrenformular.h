@@ -65,6 +65,12 @@ struct Formularmerkmale {
     bool NachTabSpalte1 = false;   // ... and Col := 1
     bool AbsatzAmEnde = true;      // OK with a new table appends an empty paragraph at the end of the document
     Anteilsart Anteil = Anteilsart::Keine;
+    // Rows of the fee table besides the header and one per line (frmKat1: its reduction row).
+    int16_t Zusatzzeilen = 0;
+    // The statements of the table writer and the end sequence that the fee table depends on (its
+    // Tables.Add, the cells' texts, the share lines, the marker): when one fails, OK puts the
+    // document back and leaves the form open.
+    std::vector<int32_t> Tabellenschritte;
 };
 
 // What stands before the share in a share line ("Betrag :  €   460,17 Ihr Anteil  333/1000").
@@ -96,6 +102,12 @@ public:
     void CommandLöschen_Click();
     void CommandAbbruch_Click();
     void CommandEnde_Click();
+
+    // The most lines the form takes: as many as its fee table can hold. Inserting and importing
+    // stop there.
+    int32_t Zeilengrenze() const;
+    // Tells the user that the form is full ("... höchstens n Zeilen ...") and why, with `zusatz`.
+    static void ZeilengrenzeMelden(int32_t grenze, const std::string& zusatz);
 
     // The fee table found in the document when the form loaded, or none.
     const std::optional<word::Table>& WordTabelle() const { return wordTabelle_; }
@@ -147,6 +159,10 @@ protected:
     virtual bool TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word::Table>& neu) = 0;
     // OK step 6. Default: BookmarkSetzen(new table, table name), then SummeBilden(Zahlungsziel).
     virtual void Endsequenz(Falle& f, std::optional<word::Table>& neu);
+    // Around an OK that was taken back: the form keeps what it holds of the document before the
+    // OK changes it (OkBegonnen) and takes it up again once the document is back (OkZurückgenommen).
+    virtual void OkBegonnen() {}
+    virtual void OkZurückgenommen() {}
     // The reference value of the shares as its text (frmKat1: the box's text). Default "1000".
     virtual std::string Bezugswert() const { return "1000"; }
 

@@ -562,7 +562,7 @@ void Kern::KommentarEntfernen(const std::string& id) {
 }
 
 pugi::xml_node Kern::TabelleEinfuegen(Geschichte& g, int32_t p, int32_t zeilen, int32_t spalten) {
-    if (zeilen < 1 || spalten < 1 || zeilen > 32767 || spalten > 63)
+    if (zeilen < 1 || spalten < 1 || zeilen > GroessteZeilenzahl || spalten > 63)
         Fehler(flavo::fehler::UngueltigerAufruf, "Die Zeilen- oder Spaltenzahl ist ungültig.");
     const Index& x = Idx(g);
     int32_t n = x.Gesamt();

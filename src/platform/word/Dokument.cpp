@@ -210,6 +210,9 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
         t->doc.save(schreiber, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     }
     paket.Schreiben(echt, neu);
+    // The package now holds the written parts: a checkpoint that takes unchanged parts from it
+    // would restore the saved state, not its own.
+    SicherungVerwerfen();
     for (auto& [name, t] : teile) t->geaendert = false;
     pfad = ziel;
     stand = StandVon(echt);

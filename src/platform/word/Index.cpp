@@ -927,8 +927,20 @@ std::shared_ptr<Geschichte> Kern::KommentarGeschichte(const std::string& id) {
 std::shared_ptr<Geschichte> Kern::TextfeldGeschichte(int32_t formId) {
     auto it = textfeldG.find(formId);
     if (it != textfeldG.end() && it->second->gueltig) return it->second;
-    FormKnoten f = Form(formId);
     pugi::xml_node haupt_, spiegel_;
+    TextfeldWurzeln(formId, haupt_, spiegel_);
+    auto g = std::make_shared<Geschichte>();
+    g->typ = Geschichte::Typ::Textfeld;
+    g->wurzel = haupt_;
+    g->spiegel = spiegel_;
+    g->formId = formId;
+    textfeldG[formId] = g;
+    return g;
+}
+
+void Kern::TextfeldWurzeln(int32_t formId, pugi::xml_node& haupt_, pugi::xml_node& spiegel_) {
+    FormKnoten f = Form(formId);
+    haupt_ = spiegel_ = pugi::xml_node();
     if (f.spPr) {
         haupt_ = f.spPr.parent().child("wps:txbx").child("w:txbxContent");
     }
@@ -940,13 +952,6 @@ std::shared_ptr<Geschichte> Kern::TextfeldGeschichte(int32_t formId) {
             spiegel_ = t;
     }
     if (!haupt_) Fehler(fehler::ElementFehlt);
-    auto g = std::make_shared<Geschichte>();
-    g->typ = Geschichte::Typ::Textfeld;
-    g->wurzel = haupt_;
-    g->spiegel = spiegel_;
-    g->formId = formId;
-    textfeldG[formId] = g;
-    return g;
 }
 
 std::string Kern::Text(Geschichte& g, int32_t a, int32_t b) {

@@ -258,7 +258,11 @@ struct Ort {
     pugi::xml_node vor;
 };
 
+struct Sicherungspunkt;
+
 struct Kern : std::enable_shared_from_this<Kern> {
+    Kern();
+    ~Kern();
     Paket paket;
     std::filesystem::path pfad;
     std::shared_ptr<Sperre> sperre;   // while the document is open for editing
@@ -280,6 +284,7 @@ struct Kern : std::enable_shared_from_this<Kern> {
     int32_t naechsterVml = -1;
     Document* dok = nullptr;  // not owned
     std::map<std::string, pugi::xml_node> stilNach;  // styles by id
+    std::unique_ptr<Sicherungspunkt> sicherung;  // the checkpoint, until restored, dropped or saved over
 
     static word::Range AlsRange(std::shared_ptr<Bereich> b) { return word::Range(std::move(b)); }
     static word::Table AlsTabelle(std::shared_ptr<Kern> k, std::shared_ptr<TabellenAnker> a) {
@@ -302,6 +307,11 @@ struct Kern : std::enable_shared_from_this<Kern> {
     std::string Autor() const;
     Auswahl* AuswahlDerAnwendung() const;  // nullptr without a document/application
 
+    // --- the checkpoint (Sicherung.cpp)
+    void SicherungSetzen();
+    void SicherungZurueck();
+    void SicherungVerwerfen();
+
     // --- stories and the index (Index.cpp)
     const Index& Idx(Geschichte& g);
     // After an edit of g: its part is to be written. A text box story is measured again as a
@@ -313,6 +323,8 @@ struct Kern : std::enable_shared_from_this<Kern> {
     static std::shared_ptr<Kern> Von(Document& d);  // for the layer's own tests
     std::shared_ptr<Geschichte> KommentarGeschichte(const std::string& id);
     std::shared_ptr<Geschichte> TextfeldGeschichte(int32_t formId);
+    // The text box's story roots (the second one the fallback copy, may be empty); 5825 when gone.
+    void TextfeldWurzeln(int32_t formId, pugi::xml_node& haupt, pugi::xml_node& spiegel);
     pugi::xml_node KommentarKnoten(const std::string& id);
     std::shared_ptr<Bereich> NeuerBereich(const std::shared_ptr<Geschichte>& g, int32_t s, int32_t e);
     std::shared_ptr<TabellenAnker> AnkerFuer(const std::shared_ptr<Geschichte>& g, pugi::xml_node tbl);

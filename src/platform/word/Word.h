@@ -59,6 +59,9 @@ inline constexpr int32_t wdUnderlineSingle = 1;
 inline constexpr int32_t wdTrue = -1;  // Range.Bold of text that is all bold
 inline constexpr int32_t wdFalse = 0;
 
+// The most rows a table can have when Tables.Add makes it.
+inline constexpr int32_t GroessteZeilenzahl = 32767;
+
 // Error numbers of the word processor (besides the runtime's 5, 9, 91).
 namespace fehler {
 inline constexpr int32_t ElementFehlt = 5941;       // the requested member of the collection does not exist
@@ -645,6 +648,18 @@ public:
     void SaveAs(const std::filesystem::path& path);
     std::filesystem::path FullName() const;
     bool ReadOnly() const;
+
+    // A checkpoint of the document's content and of the application's selection, and the way
+    // back to it. Setting one costs writing out the parts changed since the last save (the
+    // others come back from the file as it was read); going back costs reading the changed
+    // parts again. Objects taken before the checkpoint (ranges, tables, comments, shapes of text
+    // boxes) stand where they stood then; those taken after it raise 5825 (deleted) or
+    // collapse into the text as it is again. A save drops the checkpoint; going back without one
+    // raises 5.
+    void SicherungspunktSetzen();
+    void ZumSicherungspunkt();
+    void SicherungspunktVerwerfen();
+    bool HatSicherungspunkt() const;
 
     word::Tables Tables();
     word::Comments Comments();

@@ -5,16 +5,22 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <QMessageBox>
+#include <QPushButton>
+#include <map>
 #include <memory>
 #include <regex>
 
 #include "Formulartest.h"
 #include "component/sitzung/SitzungsDaten.h"
 #include "document/G_frmTabelle.h"
+#include "document/WB_WordAuto.h"
 #include "fees/kat1/frmKat1.h"
 #include "fees/kat2/frmKat2.h"
 #include "fees/kat3/frmKat3.h"
 #include "fees/kat4/frmKat4.h"
+#include "platform/dao/Dao.h"
+#include "platform/ui/Dialoge.h"
 #include "platform/word/Word.h"
 #include "runtime/Format.h"
 #include "runtime/Zeichenketten.h"
@@ -123,6 +129,75 @@ protected:
         EXPECT_TRUE(runde(3) == erste) << "third round, on the document opened again: runde-3.xml in " << ordner_;
         EXPECT_EQ(test::DateiLesen(ordner_ / "Brex.log"), "");
     }
+
+    // OK of form F failing at its end, when the payment-term settings cannot be read: the form
+    // stays open and says so.
+    template <class F>
+    void Scheitern() {
+        ui::Form::SetzeModalBeobachter([](ui::Form& dlg) {
+            auto& wahl = dynamic_cast<G_frmTabelle&>(dlg);
+            wahl.optTabelle(0).Value(true);
+            wahl.cmdEnde.click();
+        });
+        auto form = std::make_unique<F>();
+        form->Show();
+        ui::Form::SetzeModalBeobachter({});
+        std::vector<std::string> meldungen;
+        ui::SetzeMeldungsBeobachter([&](QMessageBox& box) {
+            meldungen.push_back(box.text().toStdString());
+            box.button(QMessageBox::Ok)->click();
+        });
+        form->CommandEnde_Click();
+        ui::SetzeMeldungsBeobachter({});
+        EXPECT_TRUE(form->Loaded());
+        ASSERT_EQ(meldungen.size(), 1u);
+        EXPECT_NE(meldungen[0].find("Zahlungsziels"), std::string::npos) << meldungen[0];
+        form->CommandAbbruch_Click();
+    }
+    // The parts a failed OK must leave as they were.
+    std::map<std::string, std::string> Teile(const fs::path& datei) {
+        auto teile = test::PaketTeile(datei);
+        std::map<std::string, std::string> r;
+        for (auto& [name, inhalt] : teile)
+            if (name == "word/document.xml" || name.find("comments") != std::string::npos) r[name] = inhalt;
+        return r;
+    }
+    // A round of OKs on `vorlage`, then a round of OKs that fail, first with the round's changes
+    // unsaved (the checkpoint keeps them), then once they are saved (they come back from the
+    // file): word/document.xml and the comments part are byte for byte those of a twin document
+    // that had only the first round.
+    void ZurücknehmenPrüfen(const fs::path& vorlage) {
+        const fs::path zwilling = ordner_ / "Zwilling.docx";
+        const fs::path auftrag = ordner_ / "Auftrag.docx";
+        fs::copy_file(vorlage, zwilling, fs::copy_options::overwrite_existing);
+        fs::copy_file(vorlage, auftrag, fs::copy_options::overwrite_existing);
+        Öffnen(zwilling);
+        SetzeTabellenNr(0);
+        Runde(true);
+        Sitzung().Doc->Save();
+        const auto erwartet = Teile(zwilling);
+        ASSERT_EQ(erwartet.count("word/document.xml"), 1u);
+        ASSERT_GE(erwartet.size(), 2u) << "the template has no comments part";
+
+        Öffnen(auftrag);
+        SetzeTabellenNr(0);
+        Runde(true);
+        // An empty database: it has no table "Version".
+        std::ofstream(ordner_ / "leer.sqlite").close();
+        Sitzung().NeueAbfrage = dao::DBEngine::Instance().Workspaces(0)->OpenDatabase((ordner_ / "leer.sqlite").string());
+        Sitzung().Vorgaben.Zahlungsziel = true;
+        for (int durchgang = 0; durchgang < 2; ++durchgang) {
+            SCOPED_TRACE(durchgang == 0 ? "unsaved changes" : "saved");
+            Scheitern<fees::frmKat1>();
+            Scheitern<fees::frmKat2>();
+            Scheitern<fees::frmKat3>();
+            Scheitern<fees::frmKat4>();
+            Sitzung().Doc->Save();
+            EXPECT_TRUE(Teile(auftrag) == erwartet);
+        }
+        Sitzung().NeueAbfrage.reset();
+        Sitzung().Vorgaben.Zahlungsziel = false;
+    }
 };
 
 // A comment `text` on the first `wort` in `bereich` (a paragraph or a cell without line breaks).
@@ -208,6 +283,21 @@ TEST_F(Fixpunkt, VorlageAusLibreOffice) {
         }
     }
     EXPECT_EQ(gefunden, 1);
+}
+
+TEST_F(Fixpunkt, GescheitertesOkLässtVorlageAusLibreOfficeUnverändert) {
+    if (!test::LibreOfficeVorhanden()) GTEST_SKIP() << "LibreOffice is not installed";
+    const fs::path datei = ordner_ / "Vorlage.docx";
+    Briefvorlage(datei);
+    DurchLibreOffice(datei, ordner_);
+    ASSERT_FALSE(HasFatalFailure());
+    ZurücknehmenPrüfen(datei);
+}
+
+TEST_F(Fixpunkt, GescheitertesOkLässtBeispielvorlageUnverändert) {
+    const fs::path vorlage = test::BuildDir() / "examples" / "Rechnung.docx";
+    ASSERT_TRUE(fs::exists(vorlage)) << vorlage;
+    ZurücknehmenPrüfen(vorlage);
 }
 
 TEST_F(Fixpunkt, Beispielvorlage) {

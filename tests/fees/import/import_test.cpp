@@ -256,19 +256,41 @@ TEST_F(Import, FormIstWährendDesImportsGesperrt) {
     EXPECT_TRUE(form_->Loaded());
 }
 
-TEST_F(Import, SechzehnBitZählerEndetMitZeile32767) {
-    std::vector<std::vector<Variant>> zeilen{Kopf};
-    for (int r = 2; r <= 32769; ++r) zeilen.push_back({"F" + std::to_string(r)});
-    Importieren(Mappe(zeilen));
-    ASSERT_EQ(form_->Gitter.Rows(), 1 + 32766);
-    EXPECT_EQ(form_->Gitter.CellText(32767, 1), "F32767");
-    // The overflow of the counter is logged once, and the import has ended there.
-    const std::string log = Log();
-    EXPECT_NE(log.find("Error 6:"), std::string::npos) << log;
-    EXPECT_NE(log.find("Zeile: 330"), std::string::npos) << log;
-    EXPECT_NE(log.find("frmKat1.cmdImport_Click"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Zeile: 330"), log.rfind("Zeile: 330"));
-    EXPECT_EQ(excel::Application::Global()->Workbooks().Count(), 0);
+// The form takes as many lines as its fee table can hold (the table's 32767 rows less the header
+// and the reduction row); the rest of the sheet is counted in a message, and every line taken
+// has its fee.
+TEST_F(Import, EndetAnDerZeilengrenzeUndNenntDenRest) {
+    struct Fall {
+        int32_t vorher;  // lines in the grid before the import
+        int32_t zeilen;  // parcel rows of the sheet, from row 2 on
+        const char* meldung;
+    } fälle[] = {
+        {1, 32768, "Die Gebührentabelle im Dokument kann höchstens 32.765 Zeilen aufnehmen. 4 Zeilen der Datei wurden nicht übernommen."},
+        {4, 32762, "Die Gebührentabelle im Dokument kann höchstens 32.765 Zeilen aufnehmen. 1 Zeile der Datei wurde nicht übernommen."},
+    };
+    for (const Fall& c : fälle) {
+        SCOPED_TRACE(c.vorher);
+        form_ = std::make_unique<frmKat1>();
+        form_->Show();
+        for (int32_t n = 1; n < c.vorher; ++n) form_->CommandNeu.click();
+        ASSERT_EQ(form_->Gitter.Rows(), c.vorher);
+        meldungen_.clear();
+        std::vector<std::vector<Variant>> zeilen{Kopf};
+        for (int r = 2; r < 2 + c.zeilen; ++r) zeilen.push_back({"F" + std::to_string(r), 700.0, 12.5});
+        Importieren(Mappe(zeilen));
+        EXPECT_EQ(form_->Gitter.Rows(), 32765);
+        EXPECT_EQ(meldungen_, std::vector<std::string>{c.meldung});
+        PrüfeGebühren();
+        EXPECT_NE(form_->Gitter.CellText(form_->Gitter.Rows(), 5), "");
+        EXPECT_EQ(excel::Application::Global()->Workbooks().Count(), 0);
+        // Einfügen refuses a line beyond it.
+        meldungen_.clear();
+        form_->CommandNeu.click();
+        EXPECT_EQ(form_->Gitter.Rows(), 32765);
+        ASSERT_EQ(meldungen_.size(), 1u);
+        EXPECT_NE(meldungen_[0].find("Es wurde keine Zeile eingefügt."), std::string::npos);
+    }
+    EXPECT_EQ(Log(), "");
 }
 
 }  // namespace

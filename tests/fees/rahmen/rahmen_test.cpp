@@ -382,14 +382,24 @@ TEST_F(Rahmen, AbbruchLässtDasDokumentUnverändert) {
     EXPECT_EQ(test::PaketTeile(ordner_ / "Auftrag.docx"), vorher);
 }
 
-TEST_F(Rahmen, OkOhneDokumentProtokolliertUnterDemHandlerUndSchließt) {
+// Without a document no fee table can be written: the user is told so, and the form stays open
+// with its line for another try.
+TEST_F(Rahmen, OkOhneDokumentMeldetEsUndBleibtOffen) {
     SetzeProtokollOrdner(ordner_);
     Testformular form;
     form.Show();
+    std::string meldung;
+    ui::SetzeMeldungsBeobachter([&](QMessageBox& box) {
+        meldung = box.text().toStdString();
+        box.button(QMessageBox::Ok)->click();
+    });
     form.CommandEnde.click();
     SetzeProtokollOrdner({});
-    EXPECT_FALSE(form.Loaded());
+    EXPECT_TRUE(form.Loaded());
+    EXPECT_EQ(form.Gitter.Rows(), 1);
     EXPECT_EQ(ui::Screen::MousePointer(), 0);
+    EXPECT_EQ(meldung.rfind("Die Gebührentabelle konnte nicht in das Dokument geschrieben werden: ", 0), 0u) << meldung;
+    EXPECT_NE(meldung.find("Es wurde nichts geändert"), std::string::npos) << meldung;
     const std::string log = test::DateiLesen(ordner_ / "Brex.log");
     EXPECT_NE(log.find("Ort  : frmTest.CommandEnde_Click"), std::string::npos) << log;
 }

@@ -71,7 +71,13 @@ word::Table TabelleAmEnde(word::Document& doc, int32_t zeilen, int32_t spalten) 
 bool LibreOfficeVorhanden() { return std::system("command -v soffice > /dev/null 2>&1") == 0; }
 
 void FragenBejahen() {
-    ui::SetzeMeldungsBeobachter([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    // A question is answered Yes; a message that only tells something is closed.
+    ui::SetzeMeldungsBeobachter([](QMessageBox& box) {
+        if (QAbstractButton* ja = box.button(QMessageBox::Yes))
+            ja->click();
+        else
+            box.button(QMessageBox::Ok)->click();
+    });
 }
 
 void Formularumgebung::SetUp() {
