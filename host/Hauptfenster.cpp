@@ -196,8 +196,9 @@ bool Hauptfenster::SpeichernUnter(const std::filesystem::path& ziel) {
         return true;
     } catch (const Laufzeitfehler& e) {
         QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
-                              QString::fromUtf8("Speichern unter %1 ist fehlgeschlagen: %2")
-                                  .arg(QString::fromStdString(ziel.string()), QString::fromStdString(e.Beschreibung())));
+                              QString::fromUtf8("Speichern unter %1 ist fehlgeschlagen: %2\n\n%3")
+                                  .arg(QString::fromStdString(ziel.string()), QString::fromStdString(e.Beschreibung()),
+                                       Rechnungszeilenhinweis()));
         return false;
     }
 }
