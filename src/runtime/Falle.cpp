@@ -46,6 +46,7 @@ void FehlerAusAusnahme(std::exception_ptr e, int32_t zeile) {
 void Falle::Behandeln(std::exception_ptr e, int32_t zeile) {
     ++fehler_;
     FehlerAusAusnahme(e, zeile);
+    letzter_ = Err();
     if (art_ == Art::Protokollieren) {
         if (Protokollierer p = protokollierer.load()) {
             try {

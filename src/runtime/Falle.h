@@ -81,6 +81,9 @@ public:
     const std::string& Prozedur() const { return prozedur_; }
     // How many failures this trap has handled.
     int Fehler() const { return fehler_; }
+    // The last failure this trap handled (Err is cleared once a step is resumed after), for a
+    // procedure that has to tell the user why it stopped.
+    const AktuellerFehler& LetzterFehler() const { return letzter_; }
 
 private:
     void Behandeln(std::exception_ptr e, int32_t zeile);
@@ -89,6 +92,7 @@ private:
     std::string prozedur_;
     Art art_;
     int fehler_ = 0;
+    AktuellerFehler letzter_;
 };
 
 }  // namespace flavo
