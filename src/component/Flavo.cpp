@@ -7,6 +7,7 @@
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Objekt.h"
 #include "shared/Funktionen.h"
+#include "shared/G_Funktionen.h"
 
 namespace flavo {
 
@@ -22,6 +23,16 @@ ComPtr<T> ObjektAus(const Variant& v) {
     ComPtr<T> t = Abfragen<T>(o.get());
     if (!t) throw Laufzeitfehler(fehler::Typen);
     return t;
+}
+
+// A failure as the user reads it: the layer's text, and the database's own words when it was
+// the database that failed.
+std::string FehlerText(const AktuellerFehler& e) {
+    std::string text = e.Beschreibung + " (Fehler " + std::to_string(e.Nummer) + ")";
+    const dao::ErrorList& errors = dao::DBEngine::Instance().Errors();
+    if (errors.Count() > 1 && errors(errors.Count() - 1).Number == e.Nummer && errors(0).Source == "SQLite")
+        text += "\nDatenbank: " + errors(0).Description;
+    return text;
 }
 
 template <class T>
@@ -42,34 +53,61 @@ com::Serverzaehler& Komponentenzaehler() {
 
 void Flavo::Show(int16_t Index, ComPtr<dao::Recordset> Rechnung, int32_t hWndMDI) {
     SitzungsDaten& s = Sitzung();
-    Rechnungsvorgaben& v = s.Vorgaben;
     Falle f{"Rechnung", "Show"};
     ComPtr<dao::Database> db;
     ComPtr<dao::Recordset> rs;
     std::string sql;
+    // Read into a copy: a form that is already open from an earlier Show keeps billing with the
+    // settings it had, rather than with whatever part of a failed read got through.
+    Rechnungsvorgaben v = s.Vorgaben;
+    // Why the settings or the invoice row cannot be used; a form opened without them would
+    // write a finished-looking invoice with 0 % VAT and no instalments.
+    std::string ursache;
+    auto scheitert = [&](bool gelungen) {
+        if (!gelungen && ursache.empty()) ursache = FehlerText(f.LetzterFehler());
+        return !gelungen;
+    };
 
     f(100, [&] { s.hWndMDI = hWndMDI; });
-    f(100, [&] { db = Objekt(s.WynWorkspace).OpenDatabase(s.DatenbankPfad); });
+    scheitert(f(100, [&] { db = Objekt(s.WynWorkspace).OpenDatabase(s.DatenbankPfad); }));
     // The user's number is bound as a value, never spliced into the text.
     f(400, [&] { sql = "SELECT * FROM TempDoc WHERE ID_Benutzer = ?"; });
-    f(400, [&] { rs = Objekt(db).OpenRecordset(sql, dao::Parameter{Variant(s.ID_Benutzer)}); });
+    if (ursache.empty()) scheitert(f(400, [&] { rs = Objekt(db).OpenRecordset(sql, dao::Parameter{Variant(s.ID_Benutzer)}); }));
+    if (ursache.empty() && f.Wert(400, [&] { return Objekt(rs).EOF_(); }, true))
+        ursache = "In der Tabelle TempDoc steht keine Zeile für den Benutzer " + std::to_string(s.ID_Benutzer) + ".";
 
-    auto feld = [&](const char* name) { return Objekt(rs).Fields(name); };
-    f(400, [&] { v.ID_Auftragsnummer = CLng(feld("ID_Auftragsnummer").Value()); });
-    f(400, [&] { v.MeßtruppZusammenfassen = CBool(feld("MeßtruppZusammenfassen").Value()); });
-    f(400, [&] { v.ID_Lieferschein = CLng(ZahlDatensatzLesen(feld("ID_Lieferschein"))); });
-    f(400, [&] { v.AbschlagAbsolut = CDbl(ZahlDatensatzLesen(feld("AbschlagAbsolut"))); });
-    f(400, [&] { v.AbschlagProzent = CInt(ZahlDatensatzLesen(feld("AbschlagProzent"))); });
-    f(400, [&] { v.Zahlungsziel = CBool(BoolDatensatzLesen(feld("Zahlungsziel"))); });
-    f(400, [&] { v.Mehrwertsteuersatz = CInt(CDbl(ZahlDatensatzLesen(feld("Mehrwertsteuersatz"))) / 10); });
-    f(400, [&] { v.Preisgruppe1 = CInt(ZahlDatensatzLesen(feld("Preisgruppe1"))); });
-    f(400, [&] { v.Preisgruppe2 = CInt(ZahlDatensatzLesen(feld("Preisgruppe2"))); });
-    f(400, [&] { v.Preisgruppe3 = CInt(ZahlDatensatzLesen(feld("Preisgruppe3"))); });
-    f(400, [&] { v.Preisgruppe4 = CInt(ZahlDatensatzLesen(feld("Preisgruppe4"))); });
-    f(400, [&] { v.Mehrwertsteuer = CInt(CDbl(feld("Mehrwertsteuer").Value()) / 10); });
-    f(400, [&] { v.MwStErmäßigt = CInt(CDbl(feld("MwStErmäßigt").Value()) / 10); });
-    f(400, [&] { v.Rabatt = CInt(ZahlDatensatzLesen(feld("Rabatt"))); });
+    if (ursache.empty()) {
+        auto feld = [&](const char* name) { return Objekt(rs).Fields(name); };
+        f(400, [&] { v.ID_Auftragsnummer = CLng(feld("ID_Auftragsnummer").Value()); });
+        f(400, [&] { v.MeßtruppZusammenfassen = CBool(feld("MeßtruppZusammenfassen").Value()); });
+        f(400, [&] { v.ID_Lieferschein = CLng(ZahlDatensatzLesen(feld("ID_Lieferschein"))); });
+        f(400, [&] { v.AbschlagAbsolut = CDbl(ZahlDatensatzLesen(feld("AbschlagAbsolut"))); });
+        f(400, [&] { v.AbschlagProzent = CInt(ZahlDatensatzLesen(feld("AbschlagProzent"))); });
+        f(400, [&] { v.Zahlungsziel = CBool(BoolDatensatzLesen(feld("Zahlungsziel"))); });
+        f(400, [&] { v.Mehrwertsteuersatz = CInt(CDbl(ZahlDatensatzLesen(feld("Mehrwertsteuersatz"))) / 10); });
+        f(400, [&] { v.Preisgruppe1 = CInt(ZahlDatensatzLesen(feld("Preisgruppe1"))); });
+        f(400, [&] { v.Preisgruppe2 = CInt(ZahlDatensatzLesen(feld("Preisgruppe2"))); });
+        f(400, [&] { v.Preisgruppe3 = CInt(ZahlDatensatzLesen(feld("Preisgruppe3"))); });
+        f(400, [&] { v.Preisgruppe4 = CInt(ZahlDatensatzLesen(feld("Preisgruppe4"))); });
+        f(400, [&] { v.Mehrwertsteuer = CInt(CDbl(feld("Mehrwertsteuer").Value()) / 10); });
+        f(400, [&] { v.MwStErmäßigt = CInt(CDbl(feld("MwStErmäßigt").Value()) / 10); });
+        f(400, [&] { v.Rabatt = CInt(ZahlDatensatzLesen(feld("Rabatt"))); });
+    }
+    // The invoice row is the host's; without one nothing is written back, but a row that is
+    // there and cannot be read would make OK total the invoice as the wrong kind.
+    if (ursache.empty() && Rechnung)
+        scheitert(f(101, [&] {
+            Rechnung->Fields("Rechnungsart").Value();
+            Rechnung->Fields("ID_Auftragsnummer").Value();
+        }));
+    if (!ursache.empty()) {
+        MsgBox("Die Rechnungsvorgaben oder die Rechnungszeile konnten nicht aus der Datenbank gelesen werden. "
+               "Das Formular wird nicht geöffnet.\n\n" + ursache,
+               0, "", "", 0, 0, "", -2, 0, nullptr);
+        return;
+    }
 
+    s.Vorgaben = v;
     f(101, [&] { s.Rechnung = Rechnung; });
     // 0 parcel subdivision, 1 building survey, 2 boundary survey, 3 boundary determination.
     f(101, [&] {

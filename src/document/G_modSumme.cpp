@@ -16,6 +16,7 @@
 #include "platform/word/Word.h"
 #include "runtime/Arithmetik.h"
 #include "runtime/Falle.h"
+#include "runtime/Format.h"
 #include "runtime/Laufzeitfehler.h"
 #include "runtime/Variant.h"
 #include "runtime/Zeichenketten.h"
@@ -29,6 +30,11 @@ namespace ad = Abrechnungsdokument;
 namespace {
 
 const std::string Modul = "GebührenTabelle";
+
+// A euro amount as the whole cents the invoice row keeps, rounded once, as the sum table writes
+// it (halves away from zero on the 15-digit value): sums of amounts with more than two decimals
+// would otherwise reach the row as 502022.0000000001.
+double Cent(double euro) { return Val(Format(euro * 100, "0")); }
 
 // A database value joined to text: Null joins as nothing.
 std::string Verkettet(const Variant& wert) { return wert.IstNull() ? std::string() : CStr(wert); }
@@ -431,16 +437,16 @@ void SummeBilden(bool MitZahlungsziel) {
         dao::Recordset& rechnung = *s.Rechnung;
         f(1600, [&] { rechnung.Edit(); });
         if (f.Wenn(1610, [&] { return CDbl(rechnung.Fields("Rechnungsart").Value()) == 7; })) {
-            f(1620, [&] { rechnung.Fields("NettoRechnung") = Variant(NettoSteuerpflichtig * 100 * -1); });
-            f(1630, [&] { rechnung.Fields("Brutto") = Variant((NettoAbschlag + MwStGesamt) * 100 * -1); });
+            f(1620, [&] { rechnung.Fields("NettoRechnung") = Variant(Cent(NettoSteuerpflichtig * -1)); });
+            f(1630, [&] { rechnung.Fields("Brutto") = Variant(Cent((NettoAbschlag + MwStGesamt) * -1)); });
             f(1640, [&] {
-                rechnung.Fields("MehrwertsteuerFreierbetrag") = Variant((NettoAbschlag - NettoSteuerpflichtig) * 100 * -1);
+                rechnung.Fields("MehrwertsteuerFreierbetrag") = Variant(Cent((NettoAbschlag - NettoSteuerpflichtig) * -1));
             });
         } else {
-            f(1650, [&] { rechnung.Fields("NettoRechnung") = Variant(NettoSteuerpflichtig * 100); });
-            f(1660, [&] { rechnung.Fields("Brutto") = Variant((NettoAbschlag + MwStGesamt) * 100); });
+            f(1650, [&] { rechnung.Fields("NettoRechnung") = Variant(Cent(NettoSteuerpflichtig)); });
+            f(1660, [&] { rechnung.Fields("Brutto") = Variant(Cent(NettoAbschlag + MwStGesamt)); });
             f(1670, [&] {
-                rechnung.Fields("MehrwertsteuerFreierbetrag") = Variant((NettoAbschlag - NettoSteuerpflichtig) * 100);
+                rechnung.Fields("MehrwertsteuerFreierbetrag") = Variant(Cent(NettoAbschlag - NettoSteuerpflichtig));
             });
         }
         f(1680, [&] { rechnung.Fields("Mehrwertsteuersatz") = Variant(IntProdukt(v.Mehrwertsteuersatz, 10)); });

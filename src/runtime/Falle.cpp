@@ -61,6 +61,7 @@ void Falle::Behandeln(std::exception_ptr e, int32_t zeile) {
     }
     ++fehler_;
     FehlerAusAusnahme(e, zeile);
+    letzter_ = Err();
     std::optional<Abbruch> abbruch;
     if (Einheiten() > 0)
         for (const KritischerSchritt& k : kritisch_)

@@ -116,6 +116,9 @@ public:
     const std::string& Prozedur() const { return prozedur_; }
     // How many failures this trap has handled.
     int Fehler() const { return fehler_; }
+    // The last failure this trap handled (Err is cleared once a step is resumed after), for a
+    // procedure that has to tell the user why it stopped.
+    const AktuellerFehler& LetzterFehler() const { return letzter_; }
 
 private:
     template <class F>
@@ -133,6 +136,7 @@ private:
     Art art_;
     int fehler_ = 0;
     std::vector<KritischerSchritt> kritisch_;
+    AktuellerFehler letzter_;
 };
 
 template <class F>

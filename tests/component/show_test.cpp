@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <array>
+#include <fstream>
+#include <functional>
 
 #include "component/sitzung/SitzungsDaten.h"
 #include "komponente.h"
+#include "platform/ui/Dialoge.h"
 #include "runtime/Laufzeitfehler.h"
 #include "shared/Fehlerprotokoll.h"
 #include "testsupport.h"
@@ -126,63 +131,97 @@ TEST_F(ShowTest, NullFelder) {
     EXPECT_NE(log[0].find("\r\nZeile: 400\r\nOrt  : Rechnung.Show\r\nUser : , "), std::string::npos);
 }
 
-TEST_F(ShowTest, OhneTempDocZeile) {
-    flavo.Setzen("ID_Benutzer", Variant(int32_t{2}));
-    Vorbelegen();
-    Show(1);
-    const Rechnungsvorgaben& v = Sitzung().Vorgaben;
-    // The four direct reads fail and keep their values ...
-    EXPECT_EQ(v.ID_Auftragsnummer, 77);
-    EXPECT_TRUE(v.MeßtruppZusammenfassen);
-    EXPECT_EQ(v.Mehrwertsteuer, 77);
-    EXPECT_EQ(v.MwStErmäßigt, 77);
-    // ... the number and flag reads log their own failure and give 0.
-    EXPECT_EQ(v.ID_Lieferschein, 0);
-    EXPECT_EQ(v.AbschlagAbsolut, 0.0);
-    EXPECT_EQ(v.AbschlagProzent, 0);
-    EXPECT_FALSE(v.Zahlungsziel);
-    EXPECT_EQ(v.Mehrwertsteuersatz, 0);
-    EXPECT_EQ(v.Preisgruppe1 + v.Preisgruppe2 + v.Preisgruppe3 + v.Preisgruppe4 + v.Rabatt, 0);
-    auto log = Log();
-    EXPECT_EQ(log.size(), 14u);
-    EXPECT_EQ(Anzahl(log, "Ort  : Rechnung.Show"), 4);
-    EXPECT_EQ(Anzahl(log, "Error 3021: "), 14);
-    EXPECT_EQ(Anzahl(log, "Ort  : Funktionen.ZahlDatensatzLesen"), 9);
-    EXPECT_EQ(Anzahl(log, "Ort  : Funktionen.BoolDatensatzLesen"), 1);
-    EXPECT_EQ(gezeigt[1], 1);
-}
-
-TEST_F(ShowTest, OhneDatenbank) {
+// Without the billing settings or the invoice row no form opens: it would bill 0 % VAT and no
+// instalments. The user is told why; the settings of a form still open stay as they were.
+TEST_F(ShowTest, OhneVorgabenKeinFormular) {
     struct Fall {
         const char* name;
-        bool ohneWorkspace;
-        std::string pfad;
-        const char* ersterFehler;
+        std::function<void()> stören;
+        const char* ursache;  // part of the message
+        const char* ersterFehler;  // the logged failure, if any
     } const fälle[] = {
-        {"falscher Pfad", false, "/gibt/es/nicht.sqlite", "Error 3024: "},
-        {"kein Workspace", true, "", "Error 91: "},
+        {"keine TempDoc-Zeile", [&] { flavo.Setzen("ID_Benutzer", Variant(int32_t{2})); },
+         "keine Zeile für den Benutzer 2", nullptr},
+        {"falscher Pfad", [&] { flavo.Setzen("DatenbankPfad", Variant("/gibt/es/nicht.sqlite")); },
+         "Datei '/gibt/es/nicht.sqlite' nicht gefunden. (Fehler 3024)", "Error 3024: "},
+        {"kein Workspace", [&] { flavo.Setzen("WynWorkspace", Variant(ComPtr<IUnknown>())); }, "(Fehler 91)",
+         "Error 91: "},
+        {"TempDoc fehlt", [&] { db->Execute("DROP TABLE TempDoc"); }, "'TempDoc' wurde nicht gefunden", "Error 3078: "},
+        {"beschädigt",
+         [&] {
+             // Random bytes over every page but the first: the schema reads, the tables do not.
+             db->Close();
+             const auto größe = std::filesystem::file_size(pfad);
+             std::fstream datei(pfad, std::ios::in | std::ios::out | std::ios::binary);
+             datei.seekp(4096);
+             for (auto i = 4096u; i < größe; ++i) datei.put(static_cast<char>((i * 7919 + 13) & 0xFF));
+         },
+         "oder die Datei ist beschädigt. (Fehler 3049)\nDatenbank: database disk image is malformed", "Error 3049: "},
+        {"abgeschnitten",
+         [&] {
+             db->Close();
+             std::filesystem::resize_file(pfad, 4096);
+         },
+         "(Fehler 3049)", "Error 3049: "},
+        {"Rechnungszeile ohne Datensatz",
+         [&] { rechnung = db->OpenRecordset("SELECT * FROM Rechnung WHERE 0", dao::dbOpenDynaset); },
+         "Kein aktueller Datensatz. (Fehler 3021)", "Error 3021: "},
     };
     for (const auto& f : fälle) {
+        SetUp();
         std::filesystem::remove(ProtokollDatei());
-        if (f.ohneWorkspace) flavo.Setzen("WynWorkspace", Variant(ComPtr<IUnknown>()));
-        else flavo.Setzen("DatenbankPfad", Variant(f.pfad));
+        f.stören();
         Vorbelegen();
-        gezeigt = {};
+        Sitzung().Rechnung = nullptr;
+        std::vector<std::string> meldungen;
+        ui::SetzeMeldungsBeobachter([&](QMessageBox& box) {
+            meldungen.push_back(box.text().toStdString());
+            box.button(QMessageBox::Ok)->click();
+        });
         Show(2, rechnung, 99);
-        // One block per failing step: the open, the query and the fourteen reads.
-        auto log = Log();
-        ASSERT_EQ(log.size(), 16u) << f.name;
-        EXPECT_EQ(Anzahl(log, "Ort  : Rechnung.Show"), 16) << f.name;
-        EXPECT_NE(log[0].find(f.ersterFehler), std::string::npos) << f.name;
-        EXPECT_NE(log[0].find("Zeile: 100"), std::string::npos) << f.name;
-        EXPECT_EQ(Anzahl(log, "Error 91: "), f.ohneWorkspace ? 16 : 15) << f.name;
-        EXPECT_EQ(Anzahl(log, "Zeile: 400"), 15) << f.name;
+        ui::SetzeMeldungsBeobachter({});
+        EXPECT_EQ(gezeigt[2], 0) << f.name;
+        ASSERT_EQ(meldungen.size(), 1u) << f.name;
+        EXPECT_NE(meldungen[0].find("Das Formular wird nicht geöffnet."), std::string::npos) << meldungen[0];
+        EXPECT_NE(meldungen[0].find(f.ursache), std::string::npos) << f.name << ": " << meldungen[0];
         EXPECT_EQ(Sitzung().Vorgaben.Mehrwertsteuersatz, 77) << f.name;
-        EXPECT_EQ(Sitzung().Vorgaben.AbschlagAbsolut, 77.0) << f.name;
-        EXPECT_EQ(Sitzung().hWndMDI, 99) << f.name;
-        EXPECT_EQ(Sitzung().Rechnung.get(), rechnung.get()) << f.name;
-        EXPECT_EQ(gezeigt[2], 1) << f.name;
+        EXPECT_EQ(Sitzung().Vorgaben.AbschlagProzent, 77) << f.name;
+        EXPECT_FALSE(Sitzung().Rechnung) << f.name;
+        auto log = Log();
+        if (f.ersterFehler) {
+            ASSERT_EQ(log.size(), 1u) << f.name;
+            EXPECT_NE(log[0].find(f.ersterFehler), std::string::npos) << f.name << ": " << log[0];
+        } else {
+            EXPECT_TRUE(log.empty()) << f.name;
+        }
+        TearDown();
     }
+}
+
+// Another program holds the database's write lock past the wait: Show gives up after the wait
+// and says the database is locked; once the lock is gone the form opens.
+TEST_F(ShowTest, GesperrteDatenbank) {
+    auto andere = ws->OpenDatabase(pfad.string());
+    andere->Execute("BEGIN EXCLUSIVE");
+    std::vector<std::string> meldungen;
+    ui::SetzeMeldungsBeobachter([&](QMessageBox& box) {
+        meldungen.push_back(box.text().toStdString());
+        box.button(QMessageBox::Ok)->click();
+    });
+    Vorbelegen();
+    Show(0, rechnung);
+    ASSERT_EQ(meldungen.size(), 1u);
+    EXPECT_NE(meldungen[0].find("gesperrt. (Fehler 3218)\nDatenbank: database is locked"), std::string::npos)
+        << meldungen[0];
+    EXPECT_EQ(gezeigt[0], 0);
+    EXPECT_EQ(Sitzung().Vorgaben.Mehrwertsteuersatz, 77);
+
+    andere->Execute("COMMIT");
+    Show(0, rechnung);
+    ui::SetzeMeldungsBeobachter({});
+    EXPECT_EQ(meldungen.size(), 1u);
+    EXPECT_EQ(gezeigt[0], 1);
+    EXPECT_EQ(Sitzung().Vorgaben.Mehrwertsteuersatz, 16);
 }
 
 TEST_F(ShowTest, IndexOhneFormular) {

@@ -248,11 +248,14 @@ void RohBinden(sqlite3_stmt* st, int i, const Roh& r) {
     }
 }
 
-// A failure of SQLite as the engine's error: the cases the callers rely on get their own number,
-// the rest is 3146 with SQLite's code and message as the detail in Errors.
+// A failure of SQLite as the engine's error: every condition a user can meet (locked, damaged,
+// full, gone, read-only, no access) gets the number and text of its own that the engine family
+// gives it, so the log and a message can name the cause; the rest is 3146. SQLite's code and
+// message stay first in Errors either way.
 [[noreturn]] void SqliteFehler(sqlite3* db, int rc, const std::string& quelle, const std::string& sql = {}) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int ext = db ? sqlite3_extended_errcode(db) : rc;
+    if (db && (ext & 0xFF) != (rc & 0xFF)) ext = rc;  // the handle may hold a later call's code
     std::vector<Error> detail{Error{ext, msg, "SQLite"}};
     auto beginnt = [&](const char* p) { return msg.rfind(p, 0) == 0; };
     if (beginnt("no such table: ")) {
@@ -267,14 +270,44 @@ void RohBinden(sqlite3_stmt* st, int i, const Roh& r) {
     if (beginnt("no such column: ")) Melden(fehler::ZuWenigeParameter, "Zu wenige Parameter. Erwartet 1.", quelle, detail);
     if (msg.find("syntax error") != std::string::npos || beginnt("incomplete input"))
         Melden(fehler::Syntaxfehler, "Syntaxfehler in Abfrageausdruck '" + sql + "'.", quelle, detail);
+    const char* f = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const std::string datei = f ? f : "";
     switch (rc & 0xFF) {
         case SQLITE_NOTADB:
-            Melden(fehler::NichtErkennbaresFormat, "Nicht erkennbares Datenbankformat '" + (db ? std::string(sqlite3_db_filename(db, "main")) : std::string()) + "'.", quelle, detail);
+            Melden(fehler::NichtErkennbaresFormat, "Nicht erkennbares Datenbankformat '" + datei + "'.", quelle, detail);
+        case SQLITE_CORRUPT:
+            Melden(fehler::Beschädigt,
+                   "Die Datenbank '" + datei +
+                       "' kann nicht geöffnet werden. Sie wird möglicherweise von Ihrer Anwendung nicht erkannt, "
+                       "oder die Datei ist beschädigt.",
+                   quelle, detail);
+        case SQLITE_FULL:
+            Melden(fehler::DatenträgerVoll, "Nicht genügend Speicherplatz auf dem Datenträger.", quelle, detail);
         case SQLITE_READONLY:
+            // SQLite notices that the file it has open was deleted or replaced under it when it
+            // would write; for the user the database is gone, not read-only.
+            if (ext == SQLITE_READONLY_DBMOVED)
+                Melden(fehler::DateiNichtGefunden, "Datei '" + datei + "' nicht gefunden.", quelle, detail);
             Melden(fehler::Schreibgeschützt, "Aktualisieren nicht möglich. Datenbank oder Objekt ist schreibgeschützt.",
                    quelle, detail);
         case SQLITE_BUSY:
         case SQLITE_LOCKED: Melden(fehler::Gesperrt, "Aktualisieren nicht möglich; gesperrt.", quelle, detail);
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: {
+            std::error_code ec;
+            if (!datei.empty() && !std::filesystem::exists(datei, ec))
+                Melden(fehler::DateiNichtGefunden, "Datei '" + datei + "' nicht gefunden.", quelle, detail);
+            Melden(fehler::KeinZugriff,
+                   "Das Datenbankmodul kann die Datei '" + datei +
+                       "' nicht öffnen. Sie wird bereits ausschließlich von einem anderen Benutzer verwendet, oder "
+                       "Sie benötigen die Berechtigung, um die Daten anzuzeigen und zu schreiben.",
+                   quelle, detail);
+        }
+        case SQLITE_IOERR:
+            if (ext == SQLITE_IOERR_NOMEM) Melden(fehler::Systemressourcen, "Systemressourcen überschritten.", quelle, detail);
+            Melden(fehler::DatenträgerFehler, "Datenträger- oder Netzwerkfehler.", quelle, detail);
+        case SQLITE_NOMEM: Melden(fehler::Systemressourcen, "Systemressourcen überschritten.", quelle, detail);
         default: Melden(fehler::OdbcFehler, "ODBC-Aufruf fehlgeschlagen.", quelle, detail);
     }
 }

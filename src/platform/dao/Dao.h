@@ -13,8 +13,9 @@
 // placeholders in order.
 //
 // Every failure raises a Laufzeitfehler with the engine's error number (3021 no current record,
-// 3078 no such table, ...) and refills DBEngine's Errors with it; an SQLite failure that has no
-// number of its own is raised as 3146, its SQLite code and message standing first in Errors.
+// 3078 no such table, 3218 locked, 3049 damaged, 3026 disk full, ...) and refills DBEngine's
+// Errors with it; an SQLite failure that has no number of its own is raised as 3146. SQLite's
+// code and message stand first in Errors.
 //
 // Workspace, Database and Recordset are COM objects, so they can travel inside Variants; ask an
 // object for them with Abfragen<dao::Database>(obj). Recordsets keep their database's connection
@@ -65,9 +66,14 @@ inline constexpr int16_t dbMemo = 12;
 namespace fehler {
 inline constexpr int32_t UpdateOhneEdit = 3020;            // Update/field write without Edit
 inline constexpr int32_t KeinAktuellerDatensatz = 3021;    // BOF or EOF, or no row at all
-inline constexpr int32_t DateiNichtGefunden = 3024;        // OpenDatabase: no such file
+inline constexpr int32_t DateiNichtGefunden = 3024;        // no such file, or it was removed while open
+inline constexpr int32_t DatenträgerVoll = 3026;           // no space left on the disk
 inline constexpr int32_t Schreibgeschützt = 3027;          // Edit on a snapshot, forward-only or read-only set
+inline constexpr int32_t Systemressourcen = 3035;          // out of memory
+inline constexpr int32_t DatenträgerFehler = 3043;         // the disk or the network failed to read or write
 inline constexpr int32_t UngültigerPfad = 3044;            // OpenDatabase: empty path or a folder
+inline constexpr int32_t Beschädigt = 3049;                // the file is damaged
+inline constexpr int32_t KeinZugriff = 3051;               // no permission to open the file
 inline constexpr int32_t ZuWenigeParameter = 3061;         // unknown column name in a query, missing parameter
 inline constexpr int32_t Syntaxfehler = 3075;              // the SQL text cannot be read
 inline constexpr int32_t TabelleFehlt = 3078;              // no such table or query

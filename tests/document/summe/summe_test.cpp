@@ -7,6 +7,7 @@
 
 #include "document/G_modSumme.h"
 #include "runtime/Datum.h"
+#include "runtime/Format.h"
 #include "summe_hilfen.h"
 
 namespace summe_test {
@@ -411,6 +412,30 @@ INSTANTIATE_TEST_SUITE_P(Fälle, Rechnungszeilenfall,
                                            Zeilenfall{"Abschlag30", 20, 30, 3000, 4080, 600, 5},
                                            Zeilenfall{"OhneRechnungszeile", 0, 100, 0, 0, 0, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The row holds whole cents, as the sum table shows them: sums of amounts carry binary noise
+// (0.10 + 0.20), and an instalment share of an amount has more than two decimals.
+TEST_F(Rechnungszeile, BeträgeInGanzenCent) {
+    struct Fall {
+        int16_t prozent;
+        double netto, brutto;
+    } const fälle[] = {{100, 10031, 11636}, {30, 3009, 3491}};
+    for (const auto& f : fälle) {
+        Dokument({{{"      0,10 €"}, {"      0,20 €"}, {"    100,01 €"}}});
+        Sitzung().Rechnung = db->Zeile(20);
+        Sitzung().Vorgaben.AbschlagProzent = f.prozent;
+
+        SummeBilden(false);
+
+        EXPECT_EQ(CDbl(db->Feld(20, "NettoRechnung")), f.netto) << f.prozent;
+        EXPECT_EQ(CDbl(db->Feld(20, "Brutto")), f.brutto) << f.prozent;
+        EXPECT_EQ(CDbl(db->Feld(20, "MehrwertsteuerFreierbetrag")), 0.0) << f.prozent;
+        // The amount the invoice asks for is the row's gross amount.
+        const std::string gesamt = B(Format(f.brutto / 100, "#,##0.00"));
+        EXPECT_NE(Absatztext(*Gespeichert(), "Gesamt:").find(gesamt), std::string::npos) << gesamt;
+    }
+    EXPECT_EQ(Protokoll(), "");
+}
 
 // Without an invoice row the document is rebuilt and the database is never asked.
 TEST_F(Rechnungstest, OhneRechnungKeinDatenbankaufruf) {

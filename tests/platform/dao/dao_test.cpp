@@ -271,3 +271,88 @@ TEST(Dao, ObjekteUeberVariantsUndSchliessen) {
     EXPECT_FALSE(db2);
     EXPECT_FALSE(zweites->EOF_());
 }
+
+// What a user meets around a database (another program's lock, a damaged, full, removed or
+// read-only file) is raised with a number and text of its own, never as the catch-all 3146, so
+// a message can say what happened; SQLite's own words stay first in Errors.
+TEST(Dao, ZustaendeDerDateiHabenEigeneNummern) {
+    std::filesystem::path pfad;
+    auto ws = DBEngine::Instance().Workspaces(0);
+    auto neu = [&] {
+        auto db = NeueDatenbank(kSchema, &pfad);
+        // Enough rows for several pages, so damage can hit a table without hitting the schema.
+        db->Execute("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                    "INSERT INTO Rechnung (ID_Rechnungsnummer, Text) SELECT i, printf('%.200c', 'x') FROM n");
+        return db;
+    };
+    auto schreiben = [](const ComPtr<Database>& db) { db->Execute("UPDATE Rechnung SET Brutto = 1"); };
+    struct Fall {
+        const char* name;
+        std::function<void()> f;
+        int32_t nummer;
+        const char* text;
+    } const fälle[] = {
+        {"gesperrt",
+         [&] {
+             auto db = neu();
+             auto andere = ws->OpenDatabase(pfad.string());
+             andere->Execute("BEGIN EXCLUSIVE");
+             schreiben(db);
+         },
+         dao::fehler::Gesperrt, "Aktualisieren nicht möglich; gesperrt."},
+        {"Datenträger voll",
+         [&] {
+             auto db = neu();
+             db->Execute("PRAGMA max_page_count = 1");
+             db->Execute("INSERT INTO Rechnung (Text) VALUES (printf('%.20000c', 'x'))");
+         },
+         dao::fehler::DatenträgerVoll, "Nicht genügend Speicherplatz auf dem Datenträger."},
+        {"beschädigt",
+         [&] {
+             neu()->Close();
+             const auto größe = std::filesystem::file_size(pfad);
+             std::fstream datei(pfad, std::ios::in | std::ios::out | std::ios::binary);
+             datei.seekp(static_cast<std::streamoff>(größe / 2));
+             for (int i = 0; i < 8192; ++i) datei.put(static_cast<char>((i * 7919 + 13) & 0xFF));
+             datei.close();
+             ws->OpenDatabase(pfad.string())->OpenRecordset("SELECT count(*), sum(length(Text)) FROM Rechnung");
+         },
+         dao::fehler::Beschädigt, "oder die Datei ist beschädigt."},
+        {"abgeschnitten",
+         [&] {
+             neu()->Close();
+             std::filesystem::resize_file(pfad, std::filesystem::file_size(pfad) / 3);
+             ws->OpenDatabase(pfad.string())->OpenRecordset("SELECT count(*), sum(length(Text)) FROM Rechnung");
+         },
+         dao::fehler::Beschädigt, "oder die Datei ist beschädigt."},
+        {"entfernt, während sie offen ist",
+         [&] {
+             auto db = neu();
+             std::filesystem::remove(pfad);
+             schreiben(db);
+         },
+         dao::fehler::DateiNichtGefunden, "nicht gefunden."},
+        {"schreibgeschützt geöffnet",
+         [&] {
+             neu()->Close();
+             schreiben(ws->OpenDatabase(pfad.string(), {}, Variant(true)));
+         },
+         dao::fehler::Schreibgeschützt, "schreibgeschützt."},
+    };
+    for (const auto& f : fälle) {
+        int32_t nummer = 0;
+        std::string text;
+        try {
+            f.f();
+        } catch (const Laufzeitfehler& e) {
+            nummer = e.Nummer();
+            text = e.Beschreibung();
+        }
+        EXPECT_EQ(nummer, f.nummer) << f.name << ": " << text;
+        EXPECT_NE(text.find(f.text), std::string::npos) << f.name << ": " << text;
+        const ErrorList& errors = DBEngine::Instance().Errors();
+        ASSERT_EQ(errors.Count(), 2) << f.name;
+        EXPECT_EQ(errors(0).Source, "SQLite") << f.name;
+        EXPECT_EQ(errors(1).Number, f.nummer) << f.name;
+    }
+}
