@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Formulartest.h"
+#include "Tastendruck.h"
 #include "component/sitzung/SitzungsDaten.h"
 #include "fees/kat1/frmKat1.h"
 #include "fees/kat2/frmKat2.h"
@@ -61,19 +62,7 @@ struct Eingabe<fees::frmKat4> {
     static constexpr const char* text = "80";
 };
 
-// A key pressed and released where the focus is, as a person presses it; QTest's release of a
-// modifier key still reports the modifier, so it is released once more without it.
-void Taste(Qt::Key taste, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr) << "no widget has the focus";
-    QTest::keyClick(w, taste, mods);
-    if (mods != Qt::NoModifier)
-        if (QWidget* jetzt = QApplication::focusWidget())
-            QTest::keyRelease(jetzt, mods & Qt::ControlModifier ? Qt::Key_Control
-                                     : mods & Qt::AltModifier   ? Qt::Key_Alt
-                                                                : Qt::Key_Shift);
-    QApplication::processEvents();
-}
+void Taste(Qt::Key taste, Qt::KeyboardModifiers mods = Qt::NoModifier) { test::Tastendruck(taste, mods); }
 
 void Schreiben(const QString& text) {
     for (QChar c : text) {

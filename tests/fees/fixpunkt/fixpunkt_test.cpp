@@ -49,11 +49,9 @@ protected:
         w.AnzahlGrenzpunkte = 12;
     }
 
-    // Opens form F (the table-choice dialog, if it comes, takes the first table) and confirms;
-    // the `erste` time after the user has edited the first line and, in the parcel-subdivision
-    // form, asked for the cadastre inspection, which later rounds find and keep.
+    // Form F shown; the table-choice dialog, if it comes, takes the first table.
     template <class F>
-    void Ok(bool erste) {
+    static std::unique_ptr<F> Öffnen() {
         ui::Form::SetzeModalBeobachter([](ui::Form& dlg) {
             auto& wahl = dynamic_cast<G_frmTabelle&>(dlg);
             wahl.optTabelle(0).Value(true);
@@ -62,6 +60,15 @@ protected:
         auto form = std::make_unique<F>();
         form->Show();
         ui::Form::SetzeModalBeobachter({});
+        return form;
+    }
+
+    // Opens form F (the table-choice dialog, if it comes, takes the first table) and confirms;
+    // the `erste` time after the user has edited the first line and, in the parcel-subdivision
+    // form, asked for the cadastre inspection, which later rounds find and keep.
+    template <class F>
+    void Ok(bool erste) {
+        auto form = Öffnen<F>();
         if (erste) {
             // The user goes through the cells of the first line and leaves each one: every cell
             // gets the form's format and the line its fee, as after typing.
@@ -134,14 +141,7 @@ protected:
     // stays open and says so.
     template <class F>
     void Scheitern() {
-        ui::Form::SetzeModalBeobachter([](ui::Form& dlg) {
-            auto& wahl = dynamic_cast<G_frmTabelle&>(dlg);
-            wahl.optTabelle(0).Value(true);
-            wahl.cmdEnde.click();
-        });
-        auto form = std::make_unique<F>();
-        form->Show();
-        ui::Form::SetzeModalBeobachter({});
+        auto form = Öffnen<F>();
         std::vector<std::string> meldungen;
         ui::SetzeMeldungsBeobachter([&](QMessageBox& box) {
             meldungen.push_back(box.text().toStdString());

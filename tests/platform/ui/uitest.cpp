@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "Tastendruck.h"
 #include "platform/ui/Einstellungen.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/System.h"
@@ -35,20 +36,7 @@ void Aktivieren(QWidget& fenster) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fenster));
 }
 
-void Taste(Qt::Key taste, Qt::KeyboardModifiers mods) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr) << "no widget has the focus";
-    QTest::keyClick(w, taste, mods);
-    // QTest releases a modifier key with its modifier still set, as the window system reports that
-    // release; the application would then ask the keyboard. Afterwards no key is held, so a move by
-    // code does not extend the selection as with Shift or Ctrl held.
-    if (mods != Qt::NoModifier)
-        if (QWidget* jetzt = QApplication::focusWidget())
-            QTest::keyRelease(jetzt, mods & Qt::ControlModifier ? Qt::Key_Control
-                                     : mods & Qt::AltModifier   ? Qt::Key_Alt
-                                                                : Qt::Key_Shift);
-    QApplication::processEvents();  // what the event loop does after a key (the grid commits on Return then)
-}
+void Taste(Qt::Key taste, Qt::KeyboardModifiers mods) { test::Tastendruck(taste, mods); }
 
 void Tippen(const QString& text) {
     for (QChar c : text) {
