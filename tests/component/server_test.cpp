@@ -15,14 +15,7 @@ using namespace flavo::com;
 
 namespace {
 
-int32_t FehlerVon(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Laufzeitfehler& e) {
-        return e.Nummer();
-    }
-    return 0;
-}
+constexpr auto FehlerVon = &test::Fehlernummer;
 
 Variant Obj(IUnknown* p) { return Variant(ComPtr<IUnknown>(p)); }
 

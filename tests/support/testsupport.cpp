@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "runtime/Gebietsschema.h"
+#include "runtime/Laufzeitfehler.h"
 
 namespace flavo::test {
 
@@ -49,6 +50,15 @@ std::string DateiLesen(const std::filesystem::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+int32_t Fehlernummer(const std::function<void()>& schritt) {
+    try {
+        schritt();
+    } catch (const Laufzeitfehler& e) {
+        return e.Nummer();
+    }
+    return 0;
 }
 
 }  // namespace flavo::test

@@ -1,6 +1,8 @@
 #pragma once
 // What every test program shares: the fixture folders, a scratch folder per test, a fixed locale.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,9 @@ void Deutsch();
 void Englisch();
 
 std::string DateiLesen(const std::filesystem::path& p);
+
+// The number of the Laufzeitfehler `schritt` raises; 0 when it raises none.
+int32_t Fehlernummer(const std::function<void()>& schritt);
 
 }  // namespace flavo::test
 

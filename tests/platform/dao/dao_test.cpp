@@ -23,14 +23,7 @@ ComPtr<Database> NeueDatenbank(const std::string& schema, std::filesystem::path*
     return db;
 }
 
-int32_t FehlerVon(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Laufzeitfehler& e) {
-        return e.Nummer();
-    }
-    return 0;
-}
+constexpr auto FehlerVon = &test::Fehlernummer;
 
 const char* kSchema = R"(
 CREATE TABLE Rechnung (ID_Rechnungsnummer INTEGER PRIMARY KEY, Rechnungsart SMALLINT, Brutto DOUBLE,

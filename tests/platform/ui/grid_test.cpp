@@ -19,14 +19,7 @@ using namespace flavo::test::ui;
 
 namespace {
 
-int Fehlernummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Laufzeitfehler& e) {
-        return e.Nummer();
-    }
-    return 0;
-}
+using test::Fehlernummer;
 
 // A form with a grid set up as the fee forms set theirs up.
 class Gridform : public ui::Form {

@@ -18,14 +18,7 @@ using namespace flavo::test::ui;
 
 namespace {
 
-int Fehlernummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Laufzeitfehler& e) {
-        return e.Nummer();
-    }
-    return 0;
-}
+using test::Fehlernummer;
 
 class Maskenform : public ui::Form {
 public:

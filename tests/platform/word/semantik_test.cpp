@@ -26,14 +26,7 @@ struct Beispiel {
     }
 };
 
-int32_t Nummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Laufzeitfehler& e) {
-        return e.Nummer();
-    }
-    return 0;
-}
+constexpr auto Nummer = &test::Fehlernummer;
 
 // Reloads a document through a file.
 ComPtr<Document> Neu(ComPtr<Document> d, const std::filesystem::path& ordner) {

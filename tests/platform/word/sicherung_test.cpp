@@ -15,14 +15,7 @@ using namespace flavo::word;
 
 namespace {
 
-int32_t Fehlernummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Laufzeitfehler& e) {
-        return e.Nummer();
-    }
-    return 0;
-}
+using test::Fehlernummer;
 
 TEST(Sicherungspunkt, GehtZurückMitDenGriffenDerAufrufer) {
     const auto ordner = test::Scratch();

@@ -128,14 +128,7 @@ std::vector<fs::path> Fremde() {
     return r;
 }
 
-int32_t Nummer(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Laufzeitfehler& e) {
-        return e.Nummer();
-    }
-    return 0;
-}
+constexpr auto Nummer = &test::Fehlernummer;
 
 }  // namespace
 
