@@ -154,12 +154,16 @@ protected:
         EXPECT_NE(meldungen[0].find("Zahlungsziels"), std::string::npos) << meldungen[0];
         form->CommandAbbruch_Click();
     }
-    // The parts a failed OK must leave as they were.
+    // The parts a failed OK must leave as they were. A comment's date is the second it was
+    // written, so the twin's and this document's may differ by a second: it is left out.
     std::map<std::string, std::string> Teile(const fs::path& datei) {
+        static const std::regex datum(" w:date=\"[^\"]*\"");
         auto teile = test::PaketTeile(datei);
         std::map<std::string, std::string> r;
-        for (auto& [name, inhalt] : teile)
-            if (name == "word/document.xml" || name.find("comments") != std::string::npos) r[name] = inhalt;
+        for (auto& [name, inhalt] : teile) {
+            if (name == "word/document.xml") r[name] = inhalt;
+            else if (name.find("comments") != std::string::npos) r[name] = std::regex_replace(inhalt, datum, "");
+        }
         return r;
     }
     // A round of OKs on `vorlage`, then a round of OKs that fail, first with the round's changes
