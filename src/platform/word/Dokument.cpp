@@ -68,7 +68,7 @@ XmlTeil* Kern::Teil(const std::string& name, bool pflicht) {
     std::string text = paket.Lesen(name);
     auto t = std::make_unique<XmlTeil>();
     t->name = name;
-    auto r = t->doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata,
+    auto r = t->doc.load_buffer(text.data(), text.size(), XmlLesart,
                                 pugi::encoding_auto);
     if (!r)
         Fehler(fehler::DateiBeschaedigt, "Die Datei " + pfad.string() + " ist beschädigt und kann nicht geöffnet werden: fehlerhaftes XML in " +
@@ -81,7 +81,7 @@ XmlTeil* Kern::Teil(const std::string& name, bool pflicht) {
 XmlTeil* Kern::TeilAnlegen(const std::string& name, const std::string& inhalt) {
     auto t = std::make_unique<XmlTeil>();
     t->name = name;
-    t->doc.load_buffer(inhalt.data(), inhalt.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata);
+    t->doc.load_buffer(inhalt.data(), inhalt.size(), XmlLesart);
     t->geaendert = true;
     XmlTeil* roh = t.get();
     teile[name] = std::move(t);
@@ -184,9 +184,10 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
     // Through a symbolic link the file it names is written; the link stays.
     const std::filesystem::path echt = LinkZiel(ziel);
     const bool gleich = !pfad.empty() && echt == LinkZiel(pfad);
-    if (gleich && schreibgeschuetzt && !NichtBeschreibbar(echt))
+    const std::optional<std::string> gesperrt = NichtBeschreibbar(echt);
+    if (gesperrt) ZugriffsFehler(ziel, *gesperrt);
+    if (gleich && schreibgeschuetzt)
         ZugriffsFehler(ziel, "Das Dokument ist schreibgeschützt geöffnet. Speichern Sie es unter einem anderen Namen.");
-    if (auto warum = NichtBeschreibbar(echt)) ZugriffsFehler(ziel, *warum);
     if (gleich && stand) {
         auto jetzt = StandVon(echt);
         if (jetzt && !(*jetzt == *stand))
@@ -198,16 +199,7 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
     if (!neueSperre) neueSperre = Sperre::Nehmen(echt, Autor());
     std::map<std::string, std::string> neu;
     for (auto& [name, t] : teile) {
-        if (!t->geaendert) continue;
-        // Straight into the string the package writes: no stream buffer growing beside it.
-        struct InText : pugi::xml_writer {
-            std::string& s;
-            explicit InText(std::string& z) : s(z) {}
-            void write(const void* daten, size_t n) override { s.append(static_cast<const char*>(daten), n); }
-        };
-        std::string& text = neu[name];
-        InText schreiber(text);
-        t->doc.save(schreiber, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        if (t->geaendert) XmlSchreiben(t->doc, neu[name]);
     }
     paket.Schreiben(echt, neu);
     // The package now holds the written parts: a checkpoint that takes unchanged parts from it

@@ -373,6 +373,11 @@ struct Kern : std::enable_shared_from_this<Kern> {
 };
 
 // XML helpers (Xml.cpp)
+// How a part is parsed: with its declaration, and with blank text kept (w:t of a space).
+inline constexpr unsigned XmlLesart = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
+// A part's XML as it is written into the package, appended straight to `ziel` (no stream buffer
+// growing beside it).
+void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel);
 std::u16string U16(const char* s);
 std::string U8(const std::u16string& s);
 bool IstW(pugi::xml_node n, const char* lokal);  // n is w:<lokal>

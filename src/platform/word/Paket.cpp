@@ -21,8 +21,6 @@ namespace {
     Fehler(fehler::DateiBeschaedigt, "Die Datei " + p.string() + " ist beschädigt und kann nicht geöffnet werden: " + warum);
 }
 
-[[noreturn]] void Zugriff(const std::filesystem::path& p, const std::string& warum) { ZugriffsFehler(p, warum); }
-
 uint32_t Wert(const std::string& z, uint64_t stelle, int breite) {
     uint32_t w = 0;
     for (int i = breite - 1; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(z[stelle + static_cast<uint64_t>(i)]);
@@ -78,13 +76,13 @@ void Paket::Oeffnen(const std::filesystem::path& p) {
     if (!std::filesystem::is_regular_file(p, ec))
         throw Laufzeitfehler(flavo::fehler::DateiNichtGefunden, "Datei nicht gefunden: " + p.string());
     auto groesse = std::filesystem::file_size(p, ec);
-    if (ec) Zugriff(p, ZugriffsText(ec.value()));
+    if (ec) ZugriffsFehler(p, ec.value());
     if (groesse > GroessteDatei) Beschaedigt(p, "die Datei ist zu groß");
     std::ifstream in(p, std::ios::binary);
-    if (!in) Zugriff(p, ZugriffsText(errno));
+    if (!in) ZugriffsFehler(p, errno);
     std::string roh(groesse, '\0');
     in.read(roh.data(), static_cast<std::streamsize>(groesse));
-    if (static_cast<uint64_t>(in.gcount()) != groesse) Zugriff(p, "die Datei ließ sich nicht ganz lesen");
+    if (static_cast<uint64_t>(in.gcount()) != groesse) ZugriffsFehler(p, "die Datei ließ sich nicht ganz lesen");
     Schliessen();
     roh_ = std::move(roh);
     quelle_ = p;
@@ -204,7 +202,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     if (!aus) {
         std::string t = ZipText(&err);
         zip_error_fini(&err);
-        Zugriff(ziel, t);
+        ZugriffsFehler(ziel, t);
     }
     zip_source_keep(aus);
     std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> ausHalter(aus, zip_source_free);
@@ -212,13 +210,13 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     if (!zo) {
         std::string t = ZipText(&err);
         zip_error_fini(&err);
-        Zugriff(ziel, t);
+        ZugriffsFehler(ziel, t);
     }
     zip_error_fini(&err);
     auto scheitern = [&](const std::string& was) {
         std::string t = zip_strerror(zo);
         zip_discard(zo);
-        Zugriff(ziel, was + ": " + t);
+        ZugriffsFehler(ziel, was + ": " + t);
     };
     std::time_t jetzt = std::time(nullptr);
     auto hinzu = [&](const std::string& name, zip_source_t* s, bool komprimieren, std::time_t mtime, bool gespeichert = false) {
@@ -251,13 +249,13 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     if (zip_close(zo) != 0) scheitern("Archiv");
 
     std::string bytes;
-    if (zip_source_open(aus) != 0) Zugriff(ziel, "Archiv im Speicher");
+    if (zip_source_open(aus) != 0) ZugriffsFehler(ziel, "Archiv im Speicher");
     char puffer[65536];
     for (;;) {
         zip_int64_t n = zip_source_read(aus, puffer, sizeof puffer);
         if (n < 0) {
             zip_source_close(aus);
-            Zugriff(ziel, "Archiv im Speicher");
+            ZugriffsFehler(ziel, "Archiv im Speicher");
         }
         if (n == 0) break;
         bytes.append(puffer, static_cast<size_t>(n));
@@ -267,7 +265,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     try {
         DateiErsetzen(ziel, bytes);
     } catch (const std::system_error& e) {
-        Zugriff(ziel, ZugriffsText(e.code().value()));
+        ZugriffsFehler(ziel, e.code().value());
     }
 
     // The written file is now the package the document stands on.

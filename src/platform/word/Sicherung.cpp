@@ -44,20 +44,6 @@ Kern::~Kern() = default;
 
 namespace {
 
-constexpr unsigned Lesart = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
-
-std::string Geschrieben(const pugi::xml_document& doc) {
-    struct InText : pugi::xml_writer {
-        std::string& s;
-        explicit InText(std::string& z) : s(z) {}
-        void write(const void* daten, size_t n) override { s.append(static_cast<const char*>(daten), n); }
-    };
-    std::string text;
-    InText schreiber(text);
-    doc.save(schreiber, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return text;
-}
-
 // The tables of a story in document order, nested ones after the table holding them. Paragraphs
 // and property elements hold no table of the story (a text box's tables are its own story's).
 void TabellenSammeln(pugi::xml_node n, std::vector<pugi::xml_node>& aus) {
@@ -86,7 +72,7 @@ void Kern::SicherungSetzen() {
         Sicherungspunkt::Teilstand& st = p->teile[name];
         st.geaendert = t->geaendert;
         // An unchanged part is the package's; only a changed one has to be kept here.
-        if (t->geaendert || !paket.Hat(name)) st.xml = Geschrieben(t->doc);
+        if (t->geaendert || !paket.Hat(name)) XmlSchreiben(t->doc, st.xml);
     }
     if (kommentarTeil) p->kommentarName = kommentarTeil->name;
     if (stile) p->stilName = stile->name;
@@ -134,7 +120,7 @@ void Kern::SicherungZurueck() {
         } else if (t.geaendert || st->second.geaendert) {
             const bool ausPaket = st->second.xml.empty();
             const std::string text = ausPaket ? paket.Lesen(it->first) : st->second.xml;
-            auto r = t.doc.load_buffer(text.data(), text.size(), Lesart, ausPaket ? pugi::encoding_auto : pugi::encoding_utf8);
+            auto r = t.doc.load_buffer(text.data(), text.size(), XmlLesart, ausPaket ? pugi::encoding_auto : pugi::encoding_utf8);
             if (!r) Fehler(fehler::DateiBeschaedigt, "Der Sicherungspunkt des Teils " + it->first + " ist unlesbar.");
             t.geaendert = st->second.geaendert;
             neuGelesen = true;

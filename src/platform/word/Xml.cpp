@@ -6,6 +6,16 @@
 
 namespace flavo::word::detail {
 
+void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel) {
+    struct InText : pugi::xml_writer {
+        std::string& s;
+        explicit InText(std::string& z) : s(z) {}
+        void write(const void* daten, size_t n) override { s.append(static_cast<const char*>(daten), n); }
+    };
+    InText schreiber(ziel);
+    doc.save(schreiber, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
 void Fehler(int32_t nummer, const std::string& text) {
     if (!text.empty()) throw Laufzeitfehler(nummer, text, "Word");
     switch (nummer) {
