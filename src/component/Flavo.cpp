@@ -103,7 +103,7 @@ void Flavo::Show(int16_t Index, ComPtr<dao::Recordset> Rechnung, int32_t hWndMDI
     if (!ursache.empty()) {
         MsgBox("Die Rechnungsvorgaben oder die Rechnungszeile konnten nicht aus der Datenbank gelesen werden. "
                "Das Formular wird nicht geöffnet.\n\n" + ursache,
-               0, "", "", 0, 0, "", -2, 0, nullptr);
+               0);
         return;
     }
 

@@ -20,7 +20,6 @@
 // the failure. Outside a unit critical steps are ordinary ones.
 #include <cstdint>
 #include <exception>
-#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -103,10 +102,6 @@ public:
     }
 
     // Marks steps as critical (see above); `was` says what their failure means.
-    Falle& Kritisch(std::string was, std::initializer_list<int32_t> zeilen) {
-        for (int32_t z : zeilen) kritisch_.push_back({z, was});
-        return *this;
-    }
     Falle& Kritisch(std::string was, const std::vector<int32_t>& zeilen) {
         for (int32_t z : zeilen) kritisch_.push_back({z, was});
         return *this;

@@ -20,10 +20,10 @@ void GetWindowReg(ui::Form& frm);
 void SetWindowReg(ui::Form& frm);
 
 // Shows a message through the message dialog and returns the button's code (6 Yes, 7 No, 1 OK);
-// 0 when no dialog could be shown.
-int32_t MsgBox(std::string Meldung, int32_t Schaltflächen, std::string Titel, std::string Hilfedatei,
-               int32_t Hilfekontext, int16_t Zusatz6, std::string Zusatz7, int32_t Zusatz8, int32_t Zusatz9,
-               IUnknown* Bild);
+// 0 when no dialog could be shown. The defaults are the further arguments every caller passes.
+int32_t MsgBox(std::string Meldung, int32_t Schaltflächen, std::string Titel = "", std::string Hilfedatei = "",
+               int32_t Hilfekontext = 0, int16_t Zusatz6 = 0, std::string Zusatz7 = "", int32_t Zusatz8 = -2,
+               int32_t Zusatz9 = 0, IUnknown* Bild = nullptr);
 
 // Opens the component's help file ("Hilfe/WynHelp.chm" beside the component's libraries) at
 // `Thema`, or at its start page for empty text.

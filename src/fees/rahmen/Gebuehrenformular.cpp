@@ -155,7 +155,7 @@ int32_t Gebührenformular::Zeilengrenze() const { return word::GroessteZeilenzah
 
 void Gebührenformular::ZeilengrenzeMelden(int32_t grenze, const std::string& zusatz) {
     MsgBox("Die Gebührentabelle im Dokument kann höchstens " + Format(grenze, "#,##0") + " Zeilen aufnehmen. " + zusatz,
-           NurOkMitWarnung, "", "", 0, 0, "", -2, 0, nullptr);
+           NurOkMitWarnung);
 }
 
 void Gebührenformular::Commandneu_Click() {
@@ -269,7 +269,7 @@ void Gebührenformular::CommandEnde_Click() {
                                                     "wie vor dem OK, die Zeilen des Formulars bleiben erhalten. Bitte "
                                                     "beheben Sie die Ursache und wählen Sie noch einmal OK."
                                 : vbCrLf + vbCrLf + rest;
-        f(350, [&] { MsgBox(meldung, NurOkMitWarnung, "", "", 0, 0, "", -2, 0, nullptr); });
+        f(350, [&] { MsgBox(meldung, NurOkMitWarnung); });
         return;
     }
     abschluss.Abschließen();
