@@ -257,7 +257,7 @@ void frmKat3::ComboBox4_KeyDown(int16_t& KeyCode, int16_t& Shift) {
         f(120, [&] { Gitter.SetFocus(); });
         if (Shift != 0) f(130, [&] { Gitter.Col(1); });
         KeyCode = 0;
-    } else if (KeyCode == ui::vbKeyTab && (Shift & ~ui::vbShiftMask) == ui::vbCtrlMask) {
+    } else if (ui::IstStrgTab(KeyCode, Shift)) {
         // The chooser is part of the grid's line: Ctrl+Tab leaves the grid from here too, with the item taken.
         f(140, [&] { Gitter.SetFocus(); });
         f(150, [&] { Gitter.FokusWeitergeben((Shift & ui::vbShiftMask) == 0); });

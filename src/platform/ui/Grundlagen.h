@@ -48,6 +48,11 @@ inline constexpr int16_t vbShiftMask = 1;
 inline constexpr int16_t vbCtrlMask = 2;
 inline constexpr int16_t vbAltMask = 4;
 
+// Ctrl+Tab or Ctrl+Shift+Tab: the keys that leave a control which takes Tab itself (a grid).
+inline constexpr bool IstStrgTab(int16_t KeyCode, int16_t Shift) {
+    return KeyCode == vbKeyTab && (Shift & ~vbShiftMask) == vbCtrlMask;
+}
+
 // Window states.
 inline constexpr int16_t vbNormal = 0;
 inline constexpr int16_t vbMinimized = 1;

@@ -120,7 +120,7 @@ public:
             if (!geschluckt && empfänger) {
                 if (QPointer<Grid> g = InFensterVon<Grid>(empfänger)) {
                     geschluckt = g->TasteVorab(code, shift);
-                    if (!geschluckt && g && code == vbKeyTab && (shift & ~vbShiftMask) == vbCtrlMask) {
+                    if (!geschluckt && g && IstStrgTab(code, shift)) {
                         g->FokusWeitergeben((shift & vbShiftMask) == 0);
                         geschluckt = true;
                     }
