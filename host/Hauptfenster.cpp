@@ -170,24 +170,17 @@ void Hauptfenster::FormGeschlossen() {
 }
 
 bool Hauptfenster::Speichern() {
-    try {
-        auftrag_.Speichern();
-        gespeichert_ = Dokumentstand(auftrag_.Dokument());
-        zeileGespeichert_ = auftrag_.Rechnungssummen();
-        setWindowModified(false);
-        Melden(QString::fromUtf8("Gespeichert: %1").arg(QString::fromStdString(auftrag_.Dokumentpfad().string())));
-        return true;
-    } catch (const Laufzeitfehler& e) {
-        QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
-                              QString::fromUtf8("Speichern ist fehlgeschlagen: %1\n\n%2")
-                                  .arg(QString::fromStdString(e.Beschreibung()), Rechnungszeilenhinweis()));
-        return false;
-    }
+    return Sichern([this] { auftrag_.Speichern(); }, QString::fromUtf8("Speichern ist fehlgeschlagen"));
 }
 
 bool Hauptfenster::SpeichernUnter(const std::filesystem::path& ziel) {
+    return Sichern([&] { auftrag_.SpeichernUnter(ziel); },
+                   QString::fromUtf8("Speichern unter %1 ist fehlgeschlagen").arg(QString::fromStdString(ziel.string())));
+}
+
+bool Hauptfenster::Sichern(const std::function<void()>& speichern, const QString& misslungen) {
     try {
-        auftrag_.SpeichernUnter(ziel);
+        speichern();
         gespeichert_ = Dokumentstand(auftrag_.Dokument());
         zeileGespeichert_ = auftrag_.Rechnungssummen();
         setWindowModified(false);
@@ -196,9 +189,8 @@ bool Hauptfenster::SpeichernUnter(const std::filesystem::path& ziel) {
         return true;
     } catch (const Laufzeitfehler& e) {
         QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
-                              QString::fromUtf8("Speichern unter %1 ist fehlgeschlagen: %2\n\n%3")
-                                  .arg(QString::fromStdString(ziel.string()), QString::fromStdString(e.Beschreibung()),
-                                       Rechnungszeilenhinweis()));
+                              QString::fromUtf8("%1: %2\n\n%3")
+                                  .arg(misslungen, QString::fromStdString(e.Beschreibung()), Rechnungszeilenhinweis()));
         return false;
     }
 }

@@ -61,6 +61,9 @@ private:
     void Melden(const QString& text);
     void TitelSetzen();
     void SpeichernUnterFragen();  // Datei > Speichern unter…: asks for the name
+    // Runs `speichern` and takes the saved state as the document's; on failure tells the user
+    // `misslungen`, why, and what the invoice row holds.
+    bool Sichern(const std::function<void()>& speichern, const QString& misslungen);
     // The title and its modified mark after the document may have changed.
     void StandPrüfen();
     // What is true of the invoice row now, against its totals when the document was last saved.
