@@ -34,17 +34,6 @@ Bytes Standardkennwort() {
     return r;
 }
 
-uint32_t Le32(std::string_view d, size_t o) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(d[o])) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(d[o + 1])) << 8) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(d[o + 2])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(d[o + 3])) << 24);
-}
-
-uint16_t Le16(std::string_view d, size_t o) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(d[o]) | (static_cast<unsigned char>(d[o + 1]) << 8));
-}
-
 Bytes Le32Bytes(uint32_t v) {
     return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
             static_cast<char>(v >> 24)};
@@ -192,8 +181,8 @@ bool UnverschlüsselterSatz(uint16_t typ) {
 }  // namespace
 
 void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab) {
-    if (filepass.size() < 6 || Le16(filepass, 0) != 1) Verschlüsselt();  // XOR obfuscation, or unknown
-    const uint16_t major = Le16(filepass, 2), minor = Le16(filepass, 4);
+    if (filepass.size() < 6 || U16(filepass, 0) != 1) Verschlüsselt();  // XOR obfuscation, or unknown
+    const uint16_t major = U16(filepass, 2), minor = U16(filepass, 4);
     std::unique_ptr<Rc4Schlüssel> schlüssel;
     Bytes verifier, verifierHash;
     if (major == 1 && minor == 1) {
@@ -206,12 +195,12 @@ void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab)
     } else if ((major == 2 || major == 3 || major == 4) && minor == 2) {
         // Flags, header size, the header (its key size at 16), then the verifier.
         if (filepass.size() < 14) Verschlüsselt();
-        const uint32_t kopf = Le32(filepass, 10);
+        const uint32_t kopf = U32(filepass, 10);
         const size_t v = 14 + static_cast<size_t>(kopf);
         if (kopf < 32 || filepass.size() < v + 4 + 16 + 16 + 4 + 20) Verschlüsselt();
-        uint32_t bits = Le32(filepass, 14 + 16);
+        uint32_t bits = U32(filepass, 14 + 16);
         if (bits == 0) bits = 40;
-        if (bits < 40 || bits > 128 || bits % 8 != 0 || Le32(filepass, v) != 16) Verschlüsselt();
+        if (bits < 40 || bits > 128 || bits % 8 != 0 || U32(filepass, v) != 16) Verschlüsselt();
         schlüssel = std::make_unique<Rc4CryptoApi>(filepass.substr(v + 4, 16), bits);
         Rc4 rc4(schlüssel->Block(0));
         verifier = rc4.Anwenden(filepass.substr(v + 20, 16));
@@ -236,7 +225,7 @@ void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab)
         }
     };
     for (size_t o = ab; o + 4 <= strom.size();) {
-        const uint16_t typ = Le16(strom, o), länge = Le16(strom, o + 2);
+        const uint16_t typ = U16(strom, o), länge = U16(strom, o + 2);
         const size_t daten = o + 4, ende = std::min(strom.size(), daten + länge);
         if (!UnverschlüsselterSatz(typ)) xorAb(typ == 0x0085 ? std::min(ende, daten + 4) : daten, ende);
         o = ende;
@@ -266,18 +255,18 @@ Bytes StandardSchlüssel(std::string_view salz, size_t bytes) {
 Bytes StandardPaket(std::string_view info, std::string_view paket) {
     // Version, flags, header size, the header (algorithm at 8, key size at 16), the verifier.
     if (info.size() < 12) Verschlüsselt();
-    const uint32_t kopf = Le32(info, 8);
+    const uint32_t kopf = U32(info, 8);
     const size_t v = 12 + static_cast<size_t>(kopf);
     if (kopf < 32 || info.size() < v + 4 + 16 + 16 + 4 + 32) Verschlüsselt();
-    const uint32_t alg = Le32(info, 12 + 8), bits = Le32(info, 12 + 16);
+    const uint32_t alg = U32(info, 12 + 8), bits = U32(info, 12 + 16);
     if ((alg != 0x660E && alg != 0x660F && alg != 0x6610) || (bits != 128 && bits != 192 && bits != 256) ||
-        Le32(info, v) != 16)
+        U32(info, v) != 16)
         Verschlüsselt();
     const Bytes schlüssel = StandardSchlüssel(info.substr(v + 4, 16), bits / 8);
     const Bytes verifier = Aes(schlüssel, {}, info.substr(v + 20, 16));
     const Bytes verifierHash = Aes(schlüssel, {}, info.substr(v + 40, 32));
     if (Hash(EVP_sha1())(verifier) != verifierHash.substr(0, 20)) Verschlüsselt();
-    const uint64_t größe = static_cast<uint64_t>(Le32(paket, 0)) | (static_cast<uint64_t>(Le32(paket, 4)) << 32);
+    const uint64_t größe = static_cast<uint64_t>(U32(paket, 0)) | (static_cast<uint64_t>(U32(paket, 4)) << 32);
     std::string_view daten = paket.substr(8);
     if (größe > daten.size()) Verschlüsselt();
     daten = daten.substr(0, daten.size() - daten.size() % 16);
@@ -338,26 +327,17 @@ Parameter ParameterLesen(const pugi::xml_node& n) {
     return p;
 }
 
-const pugi::xml_node KindLokal(const pugi::xml_node& n, const char* lokal) {
-    for (auto k : n.children()) {
-        const char* name = k.name();
-        const char* dp = std::strchr(name, ':');
-        if (std::strcmp(dp ? dp + 1 : name, lokal) == 0) return k;
-    }
-    return {};
-}
-
 Bytes AgilesPaket(std::string_view info, std::string_view paket) {
     if (info.size() < 8) Verschlüsselt();
     pugi::xml_document doc;
     std::string_view xml = info.substr(8);
     if (!doc.load_buffer(xml.data(), xml.size())) Verschlüsselt();
-    auto beschreibung = KindLokal(doc, "encryption");
-    const Parameter daten = ParameterLesen(KindLokal(beschreibung, "keyData"));
+    auto beschreibung = Kind(doc, "encryption");
+    const Parameter daten = ParameterLesen(Kind(beschreibung, "keyData"));
     pugi::xml_node kennwort;
-    for (auto k : KindLokal(beschreibung, "keyEncryptors").children())
+    for (auto k : Kind(beschreibung, "keyEncryptors").children())
         if (std::string(k.attribute("uri").value()) == "http://schemas.microsoft.com/office/2006/keyEncryptor/password")
-            kennwort = KindLokal(k, "encryptedKey");
+            kennwort = Kind(k, "encryptedKey");
     if (!kennwort) Verschlüsselt();
     const Parameter k = ParameterLesen(kennwort);
     const long long runden = kennwort.attribute("spinCount").as_llong(-1);
@@ -382,7 +362,7 @@ Bytes AgilesPaket(std::string_view info, std::string_view paket) {
     geheim.resize(daten.schlüsselBytes);
 
     // The package in segments of 4096 bytes, each with an IV of its own.
-    const uint64_t größe = static_cast<uint64_t>(Le32(paket, 0)) | (static_cast<uint64_t>(Le32(paket, 4)) << 32);
+    const uint64_t größe = static_cast<uint64_t>(U32(paket, 0)) | (static_cast<uint64_t>(U32(paket, 4)) << 32);
     std::string_view rest = paket.substr(8);
     if (größe > rest.size()) Verschlüsselt();
     Hash hd(daten.md);
@@ -403,7 +383,7 @@ Bytes AgilesPaket(std::string_view info, std::string_view paket) {
 
 std::string PaketEntschlüsseln(std::string_view info, std::string_view paket) {
     if (info.size() < 4 || paket.size() < 8) Verschlüsselt();
-    const uint16_t major = Le16(info, 0), minor = Le16(info, 2);
+    const uint16_t major = U16(info, 0), minor = U16(info, 2);
     if ((major == 3 || major == 4) && minor == 2) return StandardPaket(info, paket);
     if (major == 4 && minor == 4) return AgilesPaket(info, paket);
     Verschlüsselt();

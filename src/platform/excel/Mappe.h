@@ -11,6 +11,10 @@
 
 #include "runtime/Variant.h"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace flavo::excel::detail {
 
 enum class Blattart { Arbeitsblatt, Diagramm };
@@ -134,6 +138,18 @@ std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten);
 void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab);
 // The .xlsx package of an encrypted compound file, from its EncryptionInfo and EncryptedPackage.
 std::string PaketEntschlüsseln(std::string_view info, std::string_view paket);
+
+// Little-endian numbers of the binary formats at offset o of d, which must hold them.
+inline uint16_t U16(std::string_view d, size_t o) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(d[o]) | (static_cast<unsigned char>(d[o + 1]) << 8));
+}
+inline uint32_t U32(std::string_view d, size_t o) {
+    return static_cast<uint32_t>(U16(d, o)) | (static_cast<uint32_t>(U16(d, o + 2)) << 16);
+}
+
+// The first child element of n whose name, after any namespace prefix, is `lokal`: the XML of
+// the formats is matched by local names, whatever prefixes the writer declared.
+pugi::xml_node Kind(const pugi::xml_node& n, const char* lokal);
 
 // A reader's refusal: the reason, without the file name (Workbooks.Open adds it).
 [[noreturn]] void Beschädigt(const std::string& grund);

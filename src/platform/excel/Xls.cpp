@@ -60,14 +60,6 @@ constexpr uint16_t AnfangAlt2 = 0x0009, AnfangAlt3 = 0x0209, AnfangAlt4 = 0x0409
 constexpr uint16_t AlteZellen[] = {0x0002, 0x0003, 0x0004, 0x0005};
 }  // namespace satz
 
-uint16_t U16(std::string_view d, size_t o) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(d[o]) | (static_cast<unsigned char>(d[o + 1]) << 8));
-}
-
-uint32_t U32(std::string_view d, size_t o) {
-    return static_cast<uint32_t>(U16(d, o)) | (static_cast<uint32_t>(U16(d, o + 2)) << 16);
-}
-
 double F64(std::string_view d, size_t o) {
     uint64_t bits = static_cast<uint64_t>(U32(d, o)) | (static_cast<uint64_t>(U32(d, o + 4)) << 32);
     double v;

@@ -128,11 +128,15 @@ bool Ist(const pugi::xml_node& n, const char* lokal) {
     return n.type() == pugi::node_element && std::strcmp(Lokal(n.name()), lokal) == 0;
 }
 
+}  // namespace
+
 pugi::xml_node Kind(const pugi::xml_node& n, const char* lokal) {
     for (auto k : n.children())
         if (Ist(k, lokal)) return k;
     return {};
 }
+
+namespace {
 
 // The relationship id of a sheet: the attribute "id" in the relationships namespace, under
 // whatever prefix the writer declared for it.
