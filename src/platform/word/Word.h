@@ -638,14 +638,18 @@ public:
     // A new empty document (one empty paragraph); Save needs a SaveAs first.
     static ComPtr<Document> Neu(ComPtr<word::Application> app = {});
 
-    // Writes the document atomically (temporary file in the folder of the file, after its
-    // symbolic links, then rename; mode, group and, where permitted, owner kept): the parts the
-    // layer did not change are copied as they were. Refused (75) for a document opened read-only,
-    // a file the user may not write and a file another program changed since it was opened or
-    // saved last. On failure (75) the file on disk is unchanged.
-    void Save();
-    // Saves under another name (locked first) and goes on as that file.
-    void SaveAs(const std::filesystem::path& path);
+    // Writes the document atomically (temporary file in the real folder of the file, after its
+    // symbolic links, then rename): the parts the layer did not change are copied as they were.
+    // The file keeps its rights: mode, group and, where permitted, owner, its access control
+    // list and its extended attributes. What of them the new file could not keep is never
+    // widened but taken away, and the result says so in German (empty when everything was kept).
+    // Refused (75) for a document opened read-only, a file the user may not write and a file
+    // another program changed since it was opened or saved last (asked again just before the
+    // new file takes the name). On failure (75) the file on disk is unchanged.
+    std::string Save();
+    // Saves under another name (locked first) and goes on as that file. Another path of the open
+    // file (through a folder link, with "..") is a Save of it.
+    std::string SaveAs(const std::filesystem::path& path);
     std::filesystem::path FullName() const;
     bool ReadOnly() const;
 
