@@ -468,9 +468,18 @@ TEST(Schutz, DieOffeneDateiUnterEinemAnderenPfadIstDieselbe) {
     fs::create_directories(ordner / "echt");
     fs::create_directory_symlink("echt", ordner / "link");
     const fs::path p = Neu(ordner / "echt" / "Rechnung.docx", "alt");
+    // The same folder mounted a second time: another path text even after every link, the same
+    // folder by device and inode.
+    fs::create_directories(ordner / "zweimal");
+    const bool gebunden =
+        ::geteuid() == 0 &&
+        std::system(("mount --bind " + (ordner / "echt").string() + " " + (ordner / "zweimal").string() + " 2>/dev/null").c_str()) == 0;
+    if (!gebunden) std::printf("no bind mount could be made: the folder mounted twice is not tried\n");
+    std::vector<fs::path> andere{ordner / "link" / "Rechnung.docx", ordner / "link" / ".." / "echt" / "Rechnung.docx"};
+    if (gebunden) andere.push_back(ordner / "zweimal" / "Rechnung.docx");
     auto d = Document::Open(p);
     std::string erwartet = "alt";
-    for (const fs::path& anders : {ordner / "link" / "Rechnung.docx", ordner / "link" / ".." / "echt" / "Rechnung.docx"}) {
+    for (const fs::path& anders : andere) {
         SCOPED_TRACE(anders.string());
         d->Content().InsertAfter(" +");
         erwartet += " +";
@@ -483,7 +492,12 @@ TEST(Schutz, DieOffeneDateiUnterEinemAnderenPfadIstDieselbe) {
     // Changed by another program meanwhile: Save As by another path is refused like Save.
     fs::path fremd = Neu(ordner / "fremd.docx", "fremd");
     fs::copy_file(fremd, p, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(Fehler([&] { d->SaveAs(ordner / "link" / "Rechnung.docx"); }).first, flavo::fehler::PfadZugriff);
+    for (const auto& anders : andere) {
+        EXPECT_EQ(Fehler([&] { d->SaveAs(anders); }).first, flavo::fehler::PfadZugriff) << anders;
+    }
+    if (gebunden) {
+        EXPECT_EQ(std::system(("umount " + (ordner / "zweimal").string()).c_str()), 0);
+    }
     EXPECT_EQ(Text(p), "fremd\r");
     d = nullptr;
 
