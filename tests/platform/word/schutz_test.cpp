@@ -81,6 +81,26 @@ bool AlsNiemand(std::vector<gid_t> gruppen = {}) {
     return ::setgroups(gruppen.size(), gruppen.data()) == 0 && ::setgid(Niemand) == 0 && ::setuid(Niemand) == 0;
 }
 
+// Two documents of one process on one file, opened by the paths a and b: they share one lock
+// file, and the later save of the older one is refused.
+void ZweiDokumenteEinerDatei(const fs::path& a, const fs::path& b, const std::string& text) {
+    auto erstes = Document::Open(a);
+    auto zweites = Document::Open(b);
+    size_t sperren = 0;
+    for (const auto& n : Namen(fs::canonical(a).parent_path())) sperren += n.rfind(".~lock.", 0) == 0;
+    EXPECT_EQ(sperren, 1u);
+    zweites->Content().InsertAfter(" b");
+    zweites->Save();
+    erstes->Content().InsertAfter(" a");
+    EXPECT_EQ(Fehler([&] { erstes->Save(); }).first, flavo::fehler::PfadZugriff);
+    EXPECT_EQ(Text(a), text + " b\r");
+}
+
+std::string Benutzername() {
+    if (const passwd* pw = ::getpwuid(::geteuid())) return pw->pw_name;
+    return std::to_string(::geteuid());
+}
+
 std::string Hostname() {
     char n[256] = {};
     ::gethostname(n, sizeof n - 1);
@@ -90,7 +110,7 @@ std::string Hostname() {
 }  // namespace
 
 // The layer's lock file is LibreOffice's: ".~lock.NAME#" with five comma-separated fields ending
-// in ';', there while the document is open for editing and gone when it closes.
+// in ';' (escaped), there while the document is open for editing and gone when it closes.
 TEST(Schutz, DieSperrdateiHatDasFormatDerBueroprogrammeUndGehtMitDemDokument) {
     auto ordner = test::Scratch();
     fs::path p = Neu(ordner / "Rechnung.docx", "Text");
@@ -115,6 +135,21 @@ TEST(Schutz, DieSperrdateiHatDasFormatDerBueroprogrammeUndGehtMitDemDokument) {
     auto r = Document::Open(p, {}, true);
     EXPECT_TRUE(r->ReadOnly());
     EXPECT_FALSE(fs::exists(Sperrdatei(p)));
+    r = nullptr;
+
+    // The writer escapes ',' ';' and '\' in every field, so that another program reads the name
+    // back whole: a second process is refused naming the user as set.
+    auto app = Application::Neu();
+    app->SetUserName("Meier, Hans; C:\\Daten");
+    auto d = app->Open(p);
+    const std::string inhalt = test::DateiLesen(Sperrdatei(p));
+    EXPECT_EQ(inhalt.rfind("Meier\\, Hans\\; C:\\\\Daten," + Benutzername() + "," + Hostname() + ",", 0), 0u) << inhalt;
+    EXPECT_EQ(inhalt.back(), ';');
+    EXPECT_EQ(ImKind([&] {
+                  auto [nummer, text] = Fehler([&] { Document::Open(p); });
+                  return nummer == flavo::fehler::PfadZugriff && text.find("Meier, Hans; C:\\Daten (") != std::string::npos ? 0 : 1;
+              }),
+              0);
 }
 
 // A lock file as LibreOffice writes it, of another user or machine, or of LibreOffice itself
@@ -228,14 +263,7 @@ TEST(Schutz, EineInzwischenGeaenderteDateiWirdNichtUeberschrieben) {
     EXPECT_TRUE(fs::exists(Sperrdatei(ordner / "Rechnung-2.docx")));
     d = nullptr;
 
-    // Two documents of one process on one file: the later save of the older one is refused.
-    auto a = Document::Open(p);
-    auto b = Document::Open(p);
-    b->Content().InsertAfter(" b");
-    b->Save();
-    a->Content().InsertAfter(" a");
-    EXPECT_EQ(Fehler([&] { a->Save(); }).first, flavo::fehler::PfadZugriff);
-    EXPECT_EQ(Text(p), "von LibreOffice b\r");
+    ZweiDokumenteEinerDatei(p, p, "von LibreOffice");
 }
 
 // Files the user may not write: a file without write bits and one of another user, saved by an
@@ -379,11 +407,6 @@ TEST(Schutz, ZugriffsfehlerNennenDenGrundUndDenVollenPfad) {
 
 namespace {
 
-std::string Benutzername() {
-    if (const passwd* pw = ::getpwuid(::geteuid())) return pw->pw_name;
-    return std::to_string(::geteuid());
-}
-
 // The names in a folder tree below `ordner`, relative to it, links not followed.
 std::set<std::string> Baum(const fs::path& ordner, const fs::path& unter = {}) {
     std::set<std::string> r;
@@ -501,14 +524,7 @@ TEST(Schutz, DieOffeneDateiUnterEinemAnderenPfadIstDieselbe) {
     EXPECT_EQ(Text(p), "fremd\r");
     d = nullptr;
 
-    auto a = Document::Open(p);
-    auto b = Document::Open(ordner / "link" / "Rechnung.docx");
-    EXPECT_EQ(Namen(ordner / "echt").size(), 2u);  // one lock file
-    b->Content().InsertAfter(" b");
-    b->Save();
-    a->Content().InsertAfter(" a");
-    EXPECT_EQ(Fehler([&] { a->Save(); }).first, flavo::fehler::PfadZugriff);
-    EXPECT_EQ(Text(p), "fremd b\r");
+    ZweiDokumenteEinerDatei(p, ordner / "link" / "Rechnung.docx", "fremd");
 }
 
 // A change in place that keeps the size and puts the times back (cp -p, rsync --inplace -t,
@@ -596,24 +612,6 @@ TEST(Schutz, NurDieEigeneVerwaisteSperreWirdUebernommen) {
         EXPECT_EQ(test::DateiLesen(Sperrdatei(p)), f.sperre);
     }
     fs::remove(Sperrdatei(p));
-}
-
-// The writer escapes ',' ';' and '\' in every field, so that another program reads the name back
-// whole: the lock file has them escaped, and a second process is refused naming the user as set.
-TEST(Schutz, DieSperrdateiMaskiertKommaSemikolonUndRueckstrich) {
-    auto ordner = test::Scratch();
-    fs::path p = Neu(ordner / "Rechnung.docx", "Text");
-    auto app = Application::Neu();
-    app->SetUserName("Meier, Hans; C:\\Daten");
-    auto d = app->Open(p);
-    const std::string inhalt = test::DateiLesen(Sperrdatei(p));
-    EXPECT_EQ(inhalt.rfind("Meier\\, Hans\\; C:\\\\Daten," + Benutzername() + "," + Hostname() + ",", 0), 0u) << inhalt;
-    EXPECT_EQ(inhalt.back(), ';');
-    EXPECT_EQ(ImKind([&] {
-                  auto [nummer, text] = Fehler([&] { Document::Open(p); });
-                  return nummer == flavo::fehler::PfadZugriff && text.find("Meier, Hans; C:\\Daten (") != std::string::npos ? 0 : 1;
-              }),
-              0);
 }
 
 // Every name the file system takes can be saved in place while its lock file's name fits too;
