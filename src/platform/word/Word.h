@@ -631,8 +631,9 @@ public:
     // Opens a .docx; refuses a damaged one (5792) and a missing one (53) without touching it.
     // Without an application a new one is made. The document becomes the application's active one.
     // For editing it is locked as office programs lock a document (LibreOffice's lock file
-    // ".~lock.NAME#" beside it, removed when the document goes): a document another process or
-    // program has open for editing is refused (75, naming who and since when), unless `readOnly`.
+    // ".~lock.NAME#" beside the real file, removed when the document goes): a document another
+    // process or program has open for editing, or whose lock file is anything but this layer's
+    // own leftover, is refused (75, naming the lock file, who and since when), unless `readOnly`.
     // The documents of one process share the lock. A file the user may not write opens read-only.
     static ComPtr<Document> Open(const std::filesystem::path& path, ComPtr<word::Application> app = {}, bool readOnly = false);
     // A new empty document (one empty paragraph); Save needs a SaveAs first.

@@ -658,20 +658,26 @@ TEST(Schutz, LangeNamen) {
 
 // The saved file keeps its access control list and its extended attributes, saved by its owner
 // and by a member of its group (both unprivileged); the group bits stay the owning group's,
-// never the list's mask. A member who cannot keep the owner is told so in the save's result.
+// never the list's mask. What the saver cannot keep is taken away, never widened, and the save's
+// result says so: the owner for a member, and for a user who may write only through the list,
+// the group, which then has no rights (the saver's own group does not get the old group's).
 TEST(Schutz, ZugriffslisteUndErweiterteAttributeBleiben) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users and to run as one";
     auto ordner = test::ScratchFuerAndere();
-    ASSERT_EQ(::chown(ordner.c_str(), 0, Gruppe), 0);
-    ASSERT_EQ(::chmod(ordner.c_str(), 0775), 0);
+    ASSERT_EQ(::chmod(ordner.c_str(), 0777), 0);
     struct Fall {
         const char* name;
         uid_t eigner;
+        std::vector<gid_t> gruppen;  // of the saver, nobody
         const char* liste;
         const char* hinweis;  // in the save's result; nothing expected when empty
+        const char* listeDanach = nullptr;  // when not the same
+        gid_t gruppeDanach = Gruppe;
     } faelle[] = {
-        {"owner", Niemand, "u::rw-,u:4242:rw-,g::r--,g:4343:r--,m::rw-,o::---", ""},
-        {"member of the group", 0, "u::rw-,u:4242:rw-,g::rw-,m::rw-,o::r--", "gehört nun nobody statt root"},
+        {"owner", Niemand, {Gruppe}, "u::rw-,u:4242:rw-,g::r--,g:4343:r--,m::rw-,o::---", ""},
+        {"member of the group", 0, {Gruppe}, "u::rw-,u:4242:rw-,g::rw-,m::rw-,o::r--", "gehört nun nobody statt root"},
+        {"named user of the list", 0, {}, "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---", "diese Gruppe hat keine Rechte",
+         "u::rw-,u:65534:rw-,g::---,m::rw-,o::---", Niemand},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -700,7 +706,7 @@ TEST(Schutz, ZugriffslisteUndErweiterteAttributeBleiben) {
         const mode_t modus = st.st_mode & 07777;
         // 0: saved with the expected result.
         int r = ImKind([&] {
-            if (!AlsNiemand({Gruppe})) return 10;
+            if (!AlsNiemand(f.gruppen)) return 10;
             auto d = Document::Open(p);
             d->Content().InsertAfter(" neu");
             const std::string hinweis = d->Save();
@@ -713,10 +719,10 @@ TEST(Schutz, ZugriffslisteUndErweiterteAttributeBleiben) {
         if (r == 10) GTEST_SKIP() << "cannot run as the user nobody";
         EXPECT_EQ(r, 0);
         EXPECT_EQ(Text(p), "alt neu\r");
-        EXPECT_EQ(listeVon(p), vorher);
+        EXPECT_EQ(listeVon(p), f.listeDanach ? f.listeDanach : vorher);
         ASSERT_EQ(::stat(p.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, modus);
-        EXPECT_EQ(st.st_gid, Gruppe);
+        EXPECT_EQ(st.st_gid, f.gruppeDanach);
         char wert[32] = {};
         EXPECT_EQ(::getxattr(p.c_str(), "user.flavo.auftrag", wert, sizeof wert), 9);
         EXPECT_STREQ(wert, "2026-0057");
