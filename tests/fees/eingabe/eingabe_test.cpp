@@ -246,14 +246,16 @@ TYPED_TEST(Offen, OeffnetMitDemGitterImFokus) {
     QApplication::setActiveWindow(this->mdi_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(this->mdi_.get()));
     QApplication::processEvents();
-    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     f.Gitter.Col(1);
     Taste(Qt::Key_7);
     EXPECT_EQ(f.Gitter.EditMode(), 1);
 }
 
-// Tab in the last column of the last line, when the form holds as many lines as its table can:
-// the message Einfügen gives there, no line added and none left, and the grid keeps the keys.
+// Tab in the last column of the last line, when the form holds as many lines as its table can,
+// with the cell's edit still open: the message Einfügen gives there, no line added and none left,
+// and the grid keeps the keys.
 TYPED_TEST(Offen, TabAnDerZeilengrenzeMeldetWieEinfuegen) {
     this->Anfang();
     TypeParam& f = *this->form_;
@@ -269,18 +271,26 @@ TYPED_TEST(Offen, TabAnDerZeilengrenzeMeldetWieEinfuegen) {
     f.Gitter.Col(1);
     QApplication::processEvents();
     f.CommandNeu.click();
+    // The window system gives the form's window back the keys once the message has gone.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(this->mdi_.get()));
     ASSERT_EQ(meldungen.size(), 1u);
     EXPECT_NE(meldungen[0].find(" höchstens 32.76"), std::string::npos) << meldungen[0];
     EXPECT_NE(meldungen[0].find("Es wurde keine Zeile eingefügt."), std::string::npos) << meldungen[0];
     f.Gitter.SetFocus();
     f.Gitter.Row(grenze);
     f.Gitter.Col(f.Merkmale().LetzteTabSpalte);
+    f.Gitter.EditMode(1);
+    Schreiben("5");
     Taste(Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(this->mdi_.get()));
     ASSERT_EQ(meldungen.size(), 2u) << "Tab at the limit says nothing";
     EXPECT_EQ(meldungen[1], meldungen[0]);
     EXPECT_EQ(f.Gitter.Rows(), grenze);
     EXPECT_EQ(f.Gitter.Row(), grenze);
     EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+    f.Gitter.Col(1);
+    Taste(Qt::Key_7);
+    EXPECT_EQ(f.Gitter.EditMode(), 1) << "the next key goes to the grid";
     test::FragenBejahen();
 }
 
