@@ -453,6 +453,19 @@ TEST_F(Host, TastenBleibenNachImportUndMeldungBeimFormular) {
     form->Gitter.SetFocus();
     QApplication::processEvents();
     const QImage aktiv = Titelleiste(*sub);
+    {  // The picture tells an inactive title bar from an active one.
+        QMdiSubWindow* anderes = fenster_->MdiBereich()->addSubWindow(new QWidget);
+        anderes->show();
+        fenster_->MdiBereich()->setActiveSubWindow(anderes);
+        QApplication::processEvents();
+        EXPECT_NE(Titelleiste(*sub), aktiv);
+        fenster_->MdiBereich()->removeSubWindow(anderes);
+        delete anderes;
+    }
+    fenster_->MdiBereich()->setActiveSubWindow(sub);
+    form->Gitter.SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(Titelleiste(*sub), aktiv);
 
     std::vector<std::string> meldungen;
     ui::SetzeMeldungsBeobachter([&](QMessageBox& box) {
@@ -492,6 +505,43 @@ TEST_F(Host, TastenBleibenNachImportUndMeldungBeimFormular) {
     }
     ui::SetzeMeldungsBeobachter({});
     ui::CommonDialog::SetzeAntwort({});
+}
+
+// A form opened on a document that holds its table asks which table first; once the choice is
+// made the form comes up active, its title bar painted as at an opening without the question,
+// and its grid has the keys.
+TEST_F(Host, NachDerTabellenwahlIstDasFormularAktiv) {
+    QApplication::setActiveWindow(fenster_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster_.get()));
+    fenster_->Kategorie(0);
+    fees::Gebührenformular* form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QImage aktiv = Titelleiste(*sub);
+    form->CommandEnde.click();
+    QApplication::processEvents();
+    ASSERT_EQ(OffenesFormular(), nullptr);
+
+    bool gefragt = false;
+    ui::Form::SetzeModalBeobachter([&](ui::Form& dialog) {
+        gefragt = true;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        test::Tastendruck(Qt::Key_Return);
+    });
+    fenster_->Kategorie(0);
+    ui::Form::SetzeModalBeobachter({});
+    ASSERT_TRUE(gefragt);
+    form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster_.get()));
+    QApplication::processEvents();
+    sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(fenster_->MdiBereich()->activeSubWindow(), sub);
+    EXPECT_EQ(form->ActiveControl(), static_cast<QWidget*>(&form->Gitter));
+    EXPECT_EQ(Titelleiste(*sub), aktiv) << "the title bar is painted as the active window's";
 }
 
 }  // namespace
