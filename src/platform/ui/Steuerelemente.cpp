@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -689,12 +688,7 @@ void ComboBox::Style(int16_t stil) {
     setEditable(stil == 0);
     if (stil == 0) {
         setInsertPolicy(QComboBox::NoInsert);
-        // The items are exact texts: completion offers only an item that begins with exactly
-        // what was typed.
-        auto* ergänzung = new QCompleter(model(), this);
-        ergänzung->setCompletionMode(QCompleter::InlineCompletion);
-        ergänzung->setCaseSensitivity(Qt::CaseSensitive);
-        setCompleter(ergänzung);
+        setCompleter(nullptr);  // the box completes by itself (keyPressEvent)
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Auslösen("Change", Change); });
     }
 }
@@ -718,7 +712,26 @@ void ComboBox::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QComboBox::keyPressEvent(e);
-    if (lineEdit() && ohne && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) lineEdit()->selectAll();
+    QLineEdit* zeile = lineEdit();
+    if (!zeile) return;
+    if (ohne && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        zeile->selectAll();
+        return;
+    }
+    // Typed at the end of the text: the first item that begins with exactly what stands there
+    // (the items are exact texts), its rest selected, so the next character replaces it.
+    const bool zeichen = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !e->text().isEmpty() &&
+                         e->text().at(0).isPrint();
+    const QString getippt = zeile->text();
+    if (!zeichen || getippt.isEmpty() || zeile->hasSelectedText() || zeile->cursorPosition() != getippt.size()) return;
+    for (int i = 0; i < count(); ++i) {
+        const QString eintrag = itemText(i);
+        if (eintrag.size() <= getippt.size() || !eintrag.startsWith(getippt, Qt::CaseSensitive)) continue;
+        setCurrentIndex(i);
+        setEditText(eintrag);
+        zeile->setSelection(static_cast<int>(getippt.size()), static_cast<int>(eintrag.size() - getippt.size()));
+        return;
+    }
 }
 
 bool ComboBox::TasteVorab(int16_t& KeyCode, int16_t& Shift) { return KeyDownVorab(KeyDown, KeyCode, Shift); }

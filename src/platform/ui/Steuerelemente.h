@@ -245,9 +245,9 @@ public:
 
 protected:
     // Taking the keys (by Tab, by code, by an access key) the box selects its text, so that typing
-    // replaces it, and notes it; a click places the caret. Typing completes to the first item of
-    // the list that begins with what was typed, the rest selected. Escape puts back the text the
-    // box had when it took the keys; Up and Down select the item they step to.
+    // replaces it, and notes it; a click places the caret. Typing at the end of the text completes
+    // it to the first item of the list that begins with it, the rest selected. Escape puts back
+    // the text the box had when it took the keys; Up and Down select the item they step to.
     void focusInEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
