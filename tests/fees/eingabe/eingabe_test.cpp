@@ -296,6 +296,25 @@ TYPED_TEST(Offen, TabAnDerZeilengrenzeMeldetWieEinfuegen) {
 
 using Auswahl = Offen<fees::frmKat3>;
 
+// The parcel typed into column 1 of line 1, then Tab, which goes on to the chooser over the item.
+void ParzelleUndTab(fees::frmKat3& f, const char* parzelle) {
+    f.Gitter.SetFocus();
+    f.Gitter.Row(1);
+    f.Gitter.Col(1);
+    Taste(Qt::Key_A, Qt::ControlModifier);
+    Schreiben(QString::fromUtf8(parzelle));
+    ASSERT_EQ(f.Gitter.EditMode(), 1);
+    Taste(Qt::Key_Tab);
+}
+
+// OK by its access key: the form closes, and its one table is in the document.
+std::optional<word::Table> OkPerZugriffstaste(fees::frmKat3& f) {
+    Taste(Qt::Key_O, Qt::AltModifier);
+    QTest::qWait(250);
+    EXPECT_FALSE(f.Loaded());
+    return test::EinzigeTabelleMit(*Sitzung().Doc, f.Merkmale().Tabellenname);
+}
+
 // The item picked in the chooser and not yet taken goes into its line, which is computed with it.
 TEST_F(Auswahl, GewaehlteNummerGehtInDieTabelleUndZumHost) {
     AlleWege(
@@ -354,13 +373,7 @@ TEST_F(Auswahl, NachTippenInSpalteEinsUndTabHatDieAuswahlDieTasten) {
         SCOPED_TRACE(nehmen == Qt::Key_Tab ? "Tab" : "Return");
         Anfang();
         fees::frmKat3& f = *form_;
-        f.Gitter.SetFocus();
-        f.Gitter.Row(1);
-        f.Gitter.Col(1);
-        Taste(Qt::Key_A, Qt::ControlModifier);
-        Schreiben("Flst.Nr. 7/2");
-        ASSERT_EQ(f.Gitter.EditMode(), 1);
-        Taste(Qt::Key_Tab);
+        ParzelleUndTab(f, "Flst.Nr. 7/2");
         EXPECT_EQ(f.Gitter.CellText(1, 1), "Flst.Nr. 7/2");
         EXPECT_EQ(f.Gitter.EditMode(), 0);
         ASSERT_TRUE(f.ComboBox4.Visible());
@@ -374,10 +387,7 @@ TEST_F(Auswahl, NachTippenInSpalteEinsUndTabHatDieAuswahlDieTasten) {
         EXPECT_EQ(f.Gitter.CellText(1, 7), "   13,29");
         EXPECT_EQ(f.Gitter.Col(), nehmen == Qt::Key_Tab ? 3 : 2);
         EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
-        Taste(Qt::Key_O, Qt::AltModifier);
-        QTest::qWait(250);
-        EXPECT_FALSE(f.Loaded());
-        auto t = test::EinzigeTabelleMit(*Sitzung().Doc, f.Merkmale().Tabellenname);
+        auto t = OkPerZugriffstaste(f);
         ASSERT_TRUE(t.has_value());
         EXPECT_EQ(test::Zelle(*t, 2, 1), "Flst.Nr. 7/2");
         EXPECT_EQ(test::Zelle(*t, 2, 2), "4.1.3");
@@ -415,12 +425,7 @@ TEST_F(Auswahl, GetippteNummerErsetztDieAngezeigte) {
             SCOPED_TRACE(std::string(c.getippt) + (nehmen == Qt::Key_Tab ? " Tab" : " Return"));
             Anfang();
             fees::frmKat3& f = *form_;
-            f.Gitter.SetFocus();
-            f.Gitter.Row(1);
-            f.Gitter.Col(1);
-            Taste(Qt::Key_A, Qt::ControlModifier);
-            Schreiben("Flst.Nr. 12/3");
-            Taste(Qt::Key_Tab);
+            ParzelleUndTab(f, "Flst.Nr. 12/3");
             ASSERT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.ComboBox4));
             ASSERT_EQ(f.ComboBox4.Text(), "4.1.1");
             Schreiben(c.getippt);
@@ -430,10 +435,7 @@ TEST_F(Auswahl, GetippteNummerErsetztDieAngezeigte) {
             EXPECT_EQ(f.Gitter.CellText(1, 2), c.nummer);
             EXPECT_EQ(f.Gitter.CellText(1, 7), c.preis);
             EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
-            Taste(Qt::Key_O, Qt::AltModifier);
-            QTest::qWait(250);
-            EXPECT_FALSE(f.Loaded());
-            auto t = test::EinzigeTabelleMit(*Sitzung().Doc, f.Merkmale().Tabellenname);
+            auto t = OkPerZugriffstaste(f);
             ASSERT_TRUE(t.has_value());
             EXPECT_EQ(test::Zelle(*t, 2, 2), c.nummer);
             EXPECT_EQ(test::Zelle(*t, 2, 5), c.gebühr);
@@ -448,10 +450,7 @@ TEST_F(Auswahl, EscapeStelltDieNummerWiederHer) {
         SCOPED_TRACE(dazwischen);
         Anfang();
         fees::frmKat3& f = *form_;
-        f.Gitter.SetFocus();
-        f.Gitter.Row(1);
-        f.Gitter.Col(1);
-        Taste(Qt::Key_Tab);
+        ParzelleUndTab(f, "Flst.Nr. 12/3");
         ASSERT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.ComboBox4));
         for (const QString& schritt : QString::fromLatin1(dazwischen).split(u' ')) {
             if (schritt == QStringLiteral("Down"))
