@@ -145,11 +145,6 @@ void BehälterAnpassen(QWidget* w) {
 
 // A check box's or option's caption in its width: on one line, broken into lines when its
 // height was laid out for more than one, or else the control grows to it.
-void KnopfEinpassen(QAbstractButton* b, const std::string& caption);
-void KnopfBeschriften(QAbstractButton* b, const std::string& caption) {
-    KnopfEinpassen(b, caption);
-    BehälterAnpassen(b);
-}
 void KnopfEinpassen(QAbstractButton* b, const std::string& caption) {
     const QString text = QString::fromStdString(caption);
     if (b->text() != text) b->setText(text);
@@ -170,6 +165,12 @@ void KnopfEinpassen(QAbstractButton* b, const std::string& caption) {
         }
     }
     b->resize(b->sizeHint().width(), b->height());
+}
+
+// The caption fitted, and the frames and the form around the button after it.
+void KnopfBeschriften(QAbstractButton* b, const std::string& caption) {
+    KnopfEinpassen(b, caption);
+    BehälterAnpassen(b);
 }
 }  // namespace
 
