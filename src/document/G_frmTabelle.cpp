@@ -61,6 +61,12 @@ void G_frmTabelle::Form_Load() {
     f(130, [&] { cmdEnde.Picture(ui::ImageListButton().ListImages("OK").Picture()); });
 }
 
+void G_frmTabelle::showEvent(QShowEvent* e) {
+    Form::showEvent(e);
+    // Given to any option of the group, the keys go to the chosen one.
+    optNeu.setFocus(Qt::OtherFocusReason);
+}
+
 void G_frmTabelle::cmdEnde_Click() {
     Falle f{"G_frmTabelle", "cmdEnde_Click"};
     // Hidden, not unloaded: the choice stays for the caller and for the next use.

@@ -26,6 +26,9 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload(int16_t& Cancel) override;
+    // The dialog is there to choose: it opens with the keys on the chosen option (the first that
+    // can be chosen while the chosen one cannot), wherever they were when it was closed last.
+    void showEvent(QShowEvent* e) override;
 
 private:
     G_frmTabelle();

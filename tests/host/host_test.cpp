@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTextTable>
 #include <cstdlib>
@@ -24,9 +26,11 @@
 #include "Auftrag.h"
 #include "Dokumentansicht.h"
 #include "Hauptfenster.h"
+#include "Tastendruck.h"
 #include "Testformular.h"
 #include "document/Abrechnungsdokument.h"
 #include "platform/dao/Dao.h"
+#include "platform/ui/Dialoge.h"
 #include "platform/ui/System.h"
 #include "platform/word/Word.h"
 #include "runtime/Zeichenketten.h"
@@ -417,6 +421,127 @@ TEST_F(Host, FlurstückswerteMitEinheitenUndZahlenImGebietsschema) {
         const char* text;
     } zahlen[] = {{99.07, "99,07"}, {120, "120"}, {0.5, "0,5"}, {250000, "250000"}, {-3.25, "-3,25"}};
     for (const auto& z : zahlen) EXPECT_EQ(host::Zahltext(z.wert), z.text) << z.wert;
+}
+
+}  // namespace
+
+namespace {
+
+// The title bar of a sub-window as it is painted.
+QImage Titelleiste(QMdiSubWindow& sub) {
+    QStyleOptionTitleBar o;
+    o.initFrom(&sub);
+    const int höhe = sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &o, &sub);
+    return sub.grab(QRect(0, 0, sub.width(), höhe)).toImage();
+}
+
+// The keys stay with the form: after an import and after a message box the form showed, the next
+// key lands in the form's grid, not in the host's first field (from which new lines take their
+// parcel number), and the form's sub-window is still the active one, its title bar painted so.
+TEST_F(Host, TastenBleibenNachImportUndMeldungBeimFormular) {
+    fenster_->Kategorie(0);
+    fees::Gebührenformular* form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Name(), "frmKat1");
+    QApplication::setActiveWindow(fenster_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster_.get()));
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    QLineEdit* nummer = fenster_->Feld("Flurstücksnummer");
+    ASSERT_NE(nummer, nullptr);
+    const QString vorher = nummer->text();
+    form->Gitter.SetFocus();
+    QApplication::processEvents();
+    const QImage aktiv = Titelleiste(*sub);
+    {  // The picture tells an inactive title bar from an active one.
+        QMdiSubWindow* anderes = fenster_->MdiBereich()->addSubWindow(new QWidget);
+        anderes->show();
+        fenster_->MdiBereich()->setActiveSubWindow(anderes);
+        QApplication::processEvents();
+        EXPECT_NE(Titelleiste(*sub), aktiv);
+        fenster_->MdiBereich()->removeSubWindow(anderes);
+        delete anderes;
+    }
+    fenster_->MdiBereich()->setActiveSubWindow(sub);
+    form->Gitter.SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(Titelleiste(*sub), aktiv);
+
+    std::vector<std::string> meldungen;
+    ui::SetzeMeldungsBeobachter([&](QMessageBox& box) {
+        meldungen.push_back(box.text().toStdString());
+        if (QAbstractButton* nein = box.button(QMessageBox::No))
+            nein->click();
+        else
+            box.button(QMessageBox::Ok)->click();
+    });
+    ui::CommonDialog::SetzeAntwort([](ui::CommonDialog& d) {
+        d.FileName = (test::Fixtures() / "foreign-workbooks" / "any_sheets.xls").string();
+        return true;
+    });
+    const struct {
+        const char* was;
+        Qt::Key zugriff;
+    } wege[] = {{"import", Qt::Key_I}, {"question of delete, answered No", Qt::Key_L}};
+    for (const auto& weg : wege) {
+        SCOPED_TRACE(weg.was);
+        const int32_t zeilen = form->Gitter.Rows();
+        const size_t gezeigt = meldungen.size();
+        test::Tastendruck(weg.zugriff, Qt::AltModifier);
+        QTest::qWait(250);
+        if (weg.zugriff == Qt::Key_I) {
+            EXPECT_GT(form->Gitter.Rows(), zeilen) << "the import added lines";
+        } else {
+            EXPECT_EQ(meldungen.size(), gezeigt + 1);
+        }
+        EXPECT_EQ(form->ActiveControl(), static_cast<QWidget*>(&form->Gitter));
+        EXPECT_EQ(fenster_->MdiBereich()->activeSubWindow(), sub);
+        EXPECT_EQ(Titelleiste(*sub), aktiv) << "the title bar is painted as the active window's";
+        form->Gitter.Col(1);
+        test::Tastendruck(Qt::Key_X);
+        EXPECT_EQ(nummer->text(), vorher);
+        EXPECT_EQ(form->Gitter.EditMode(), 1) << "the key started an edit in the grid";
+        test::Tastendruck(Qt::Key_Escape);
+    }
+    ui::SetzeMeldungsBeobachter({});
+    ui::CommonDialog::SetzeAntwort({});
+}
+
+// A form opened on a document that holds its table asks which table first; once the choice is
+// made the form comes up active, its title bar painted as at an opening without the question,
+// and its grid has the keys.
+TEST_F(Host, NachDerTabellenwahlIstDasFormularAktiv) {
+    QApplication::setActiveWindow(fenster_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster_.get()));
+    fenster_->Kategorie(0);
+    fees::Gebührenformular* form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QImage aktiv = Titelleiste(*sub);
+    form->CommandEnde.click();
+    QApplication::processEvents();
+    ASSERT_EQ(OffenesFormular(), nullptr);
+
+    bool gefragt = false;
+    ui::Form::SetzeModalBeobachter([&](ui::Form& dialog) {
+        gefragt = true;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        test::Tastendruck(Qt::Key_Return);
+    });
+    fenster_->Kategorie(0);
+    ui::Form::SetzeModalBeobachter({});
+    ASSERT_TRUE(gefragt);
+    form = OffenesFormular();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster_.get()));
+    QApplication::processEvents();
+    sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(fenster_->MdiBereich()->activeSubWindow(), sub);
+    EXPECT_EQ(form->ActiveControl(), static_cast<QWidget*>(&form->Gitter));
+    EXPECT_EQ(Titelleiste(*sub), aktiv) << "the title bar is painted as the active window's";
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ namespace {
 constexpr int32_t Zeilenhöhe = 300;
 constexpr int32_t NurOkMitWarnung = 48;  // the OK button and the exclamation icon
 const std::string Tabellenfehler = "Die Gebührentabelle konnte nicht in das Dokument geschrieben werden";
+// Einfügen and Tab past the last line refuse a line beyond the limit with the same words.
+const std::string KeineZeile = "Es wurde keine Zeile eingefügt.";
 constexpr int32_t MdiKindMitRand = ui::WS_EX_MDICHILD | ui::WS_EX_WINDOWEDGE;  // 0x140
 }  // namespace
 
@@ -102,6 +104,9 @@ void Gebührenformular::Form_Load() {
     f(250, [&] { ui::Screen::MousePointer(ui::vbDefault); });
     f(260, [&] { ui::SetParent(hWnd(), Sitzung().hWndMDI); });
     f(270, [&] { ui::SetWindowLongA(hWnd(), ui::GWL_EXSTYLE, MdiKindMitRand); });
+    // The form opens with its lines taking the keys, whichever control comes first in its focus
+    // chain (the window shows it afterwards, and gives the keys to the control named here).
+    f(280, [&] { Gitter.setFocus(Qt::OtherFocusReason); });
 }
 
 void Gebührenformular::ErsteZeile(Falle& f) {
@@ -132,7 +137,7 @@ void Gebührenformular::Gitter_KeyDown(int16_t& KeyCode, int16_t& Shift) {
         return;
     if (f.Wenn(110, [&] { return Gitter.Row() == Gitter.Rows(); })) {
         if (f.Wenn(115, [&] { return Gitter.Rows() >= Zeilengrenze(); })) {
-            f(116, [&] { ZeilengrenzeMelden(Zeilengrenze(), "Es wurde keine Zeile angefügt."); });
+            f(116, [&] { ZeilengrenzeMelden(Zeilengrenze(), KeineZeile); });
             f(200, [&] { KeyCode = 0; });
             return;
         }
@@ -162,7 +167,7 @@ void Gebührenformular::Commandneu_Click() {
     Falle f{m_.Name, "Commandneu_Click"};
     f(90, [&] { EingabeAbschließen(); });
     if (f.Wenn(92, [&] { return Gitter.Rows() >= Zeilengrenze(); })) {
-        f(94, [&] { ZeilengrenzeMelden(Zeilengrenze(), "Es wurde keine Zeile eingefügt."); });
+        f(94, [&] { ZeilengrenzeMelden(Zeilengrenze(), KeineZeile); });
         return;
     }
     f(100, [&] { Gitter.InsertRow(Gitter.Row()); });

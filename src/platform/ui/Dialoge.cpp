@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/ui/Form.h"
 #include "platform/ui/System.h"
 #include "runtime/Laufzeitfehler.h"
 
@@ -50,6 +51,7 @@ int32_t MeldungsDialog::Anzeigen(const std::string& Meldung, int32_t Schaltfläc
                                  const std::string&, int32_t, int16_t, const std::string&, int32_t, int32_t,
                                  IUnknown*) {
     AnwendungSicherstellen();
+    const Tastenrückgabe rückgabe;
     std::vector<Knopf> knöpfe;
     switch (Schaltflächen & 0x0F) {
         case 0: knöpfe = {{QMessageBox::Ok, 1}}; break;
@@ -158,6 +160,7 @@ void CommonDialog::ShowOpen() {
         return;
     }
     AnwendungSicherstellen();
+    const Tastenrückgabe rückgabe;
     QString ordner = QString::fromStdString(InitDir);
     if (!FileName.empty()) ordner = QString::fromStdString(FileName);
     const QString gewählt = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(DialogTitle),

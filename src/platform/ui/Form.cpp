@@ -52,6 +52,9 @@ Form::Form(std::string name) : QWidget(nullptr, Qt::Window) {
     SchriftenEinrichten();
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));  // the original's form font
     FensterHandle(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* jetzt) {
+        if (QWidget* s = ActiveControl(); s && jetzt) letzteSteuerung_ = s;
+    });
 }
 
 Form::~Form() {
@@ -80,6 +83,7 @@ void Form::Show(int16_t Modal) {
         return;
     }
     if (w->isVisible()) throw Laufzeitfehler(400, "Formular wird bereits angezeigt; kann nicht modal angezeigt werden");
+    const Tastenrückgabe rückgabe;
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
     w->raise();
@@ -145,6 +149,32 @@ void Form::closeEvent(QCloseEvent* e) {
     e->accept();
     AusMdiLösen();
     ModalBeenden();
+}
+
+void Form::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // Disabling the form sent the keys to the next control of its window, outside the form.
+    if (e->type() == QEvent::EnabledChange && isEnabled()) TastenZurückgeben();
+}
+
+void Form::TastenZurückgeben() {
+    QWidget* s = letzteSteuerung_;
+    if (!s || !isVisible() || !isEnabled() || !s->isVisible() || !s->isEnabled() || ActiveControl()) return;
+    // Keys that went to another window of the application meanwhile (the user's choice) stay there.
+    QWidget* fokus = QApplication::focusWidget();
+    if (fokus && fokus->window() != window()) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* bereich = sub->mdiArea()) bereich->setActiveSubWindow(sub);
+    window()->activateWindow();
+    s->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+Tastenrückgabe::Tastenrückgabe() {
+    if (Form* f = FormVon(QApplication::focusWidget()); f && f->ActiveControl()) form_ = f;
+}
+
+Tastenrückgabe::~Tastenrückgabe() {
+    if (form_) form_->TastenZurückgeben();
 }
 
 void Form::hideEvent(QHideEvent* e) {

@@ -83,6 +83,11 @@ public:
     // The control that has the focus (the grid also while one of its cells is edited); nullptr
     // when no control of the form has it.
     QWidget* ActiveControl() const;
+    // Gives the keys back to the control of the form that had them last, when no control of the
+    // form has them now: after a message box or dialog, or after the form was disabled for a
+    // while (the window system hands the keys to the host's window then, whose first control
+    // takes them). The form's window becomes the active one, and in an MDI area its sub-window.
+    void TastenZurückgeben();
 
     // The extended window style last set by SetWindowLongA (0 until then).
     int32_t ErweiterterStil() const { return exStil_; }
@@ -109,6 +114,7 @@ protected:
     }
 
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
     // Return that no control used clicks the default button.
     void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -130,6 +136,20 @@ private:
     int32_t exStil_ = 0;
     QEventLoop* modal_ = nullptr;
     QPointer<QPushButton> standard_;
+    QPointer<QWidget> letzteSteuerung_;  // the control of the form that had the keys last
+};
+
+// Around a message box or a dialog: the control of the form that has the keys when it is made
+// gets them back when it goes (nothing when no form's control had them).
+class Tastenrückgabe {
+public:
+    Tastenrückgabe();
+    ~Tastenrückgabe();
+    Tastenrückgabe(const Tastenrückgabe&) = delete;
+    Tastenrückgabe& operator=(const Tastenrückgabe&) = delete;
+
+private:
+    QPointer<Form> form_;
 };
 
 }  // namespace flavo::ui

@@ -122,6 +122,27 @@ QString Umbrechen(const QString& text, const QFontMetrics& fm, int breite) {
     return zeilen.join(u'\n');
 }
 
+// The frames and the form around a control that grew: each grows to hold what stands in it.
+void BehälterAnpassen(QWidget* w) {
+    for (QWidget* kind = w; kind && !kind->isWindow(); kind = kind->parentWidget()) {
+        QWidget* behälter = kind->parentWidget();
+        const QRect g = kind->geometry();
+        if (auto* rahmen = dynamic_cast<Frame*>(behälter)) {
+            const QRect innen = rahmen->Innenfläche();
+            const int breiter = std::max(0, g.right() - innen.right());
+            const int höher = std::max(0, g.bottom() - innen.bottom());
+            if (breiter == 0 && höher == 0) return;
+            rahmen->resize(rahmen->width() + breiter, rahmen->height() + höher);
+            continue;
+        }
+        if (auto* form = dynamic_cast<Form*>(behälter)) {
+            if (g.right() >= form->width()) form->ScaleWidth(Twips(g.right() + 1));
+            if (g.bottom() >= form->height()) form->ScaleHeight(Twips(g.bottom() + 1));
+        }
+        return;
+    }
+}
+
 // A check box's or option's caption in its width: on one line, broken into lines when its
 // height was laid out for more than one, or else the control grows to it.
 void KnopfEinpassen(QAbstractButton* b, const std::string& caption) {
@@ -144,6 +165,12 @@ void KnopfEinpassen(QAbstractButton* b, const std::string& caption) {
         }
     }
     b->resize(b->sizeHint().width(), b->height());
+}
+
+// The caption fitted, and the frames and the form around the button after it.
+void KnopfBeschriften(QAbstractButton* b, const std::string& caption) {
+    KnopfEinpassen(b, caption);
+    BehälterAnpassen(b);
 }
 }  // namespace
 
@@ -196,6 +223,7 @@ void Label::Einpassen() {
     const QRect nötig = fm.boundingRect(QRect(0, 0, innen.width() + mehrBreite, 100000), Qt::TextWordWrap | int(alignment()), t);
     const int mehrHöhe = std::max(0, nötig.height() - innen.height());
     if (mehrBreite > 0 || mehrHöhe > 0) resize(width() + mehrBreite, height() + mehrHöhe);
+    BehälterAnpassen(this);
 }
 void Label::FontBold(bool fett) {
     QFont f = font();
@@ -224,6 +252,7 @@ void CommandButton::Caption(const std::string& text) {
 }
 void CommandButton::Einpassen() {
     if (!text().isEmpty() && sizeHint().width() > width()) resize(sizeHint().width(), height());
+    BehälterAnpassen(this);
 }
 bool CommandButton::Default() const {
     const Form* form = FormVon(this);
@@ -261,7 +290,7 @@ void CheckBox::Caption(const std::string& text) {
     caption_ = text;
     Einpassen();
 }
-void CheckBox::Einpassen() { KnopfEinpassen(this, caption_); }
+void CheckBox::Einpassen() { KnopfBeschriften(this, caption_); }
 int16_t CheckBox::Value() const { return isChecked() ? 1 : 0; }
 void CheckBox::Value(int16_t wert) {
     if (wert != 0 && wert != 1) UngültigerWert();
@@ -274,13 +303,15 @@ OptionButton::OptionButton(QWidget* parent, const std::string& name, int16_t ind
     : QRadioButton(parent), Steuerelement(this, name, index) {
     setAutoExclusive(true);
     connect(this, &QRadioButton::clicked, this, [this] { Auslösen("Click", Click); });
+    connect(this, &QRadioButton::toggled, this, [this] { TabstoppSetzen(); });
+    TabstoppSetzen();
 }
 std::string OptionButton::Caption() const { return caption_; }
 void OptionButton::Caption(const std::string& text) {
     caption_ = text;
     Einpassen();
 }
-void OptionButton::Einpassen() { KnopfEinpassen(this, caption_); }
+void OptionButton::Einpassen() { KnopfBeschriften(this, caption_); }
 bool OptionButton::Value() const { return isChecked(); }
 void OptionButton::Value(bool gewählt) {
     if (gewählt) {
@@ -291,6 +322,73 @@ void OptionButton::Value(bool gewählt) {
     setAutoExclusive(false);
     setChecked(false);
     setAutoExclusive(true);
+    TabstoppSetzen();
+}
+
+std::vector<OptionButton*> OptionButton::Wählbare() const {
+    std::vector<OptionButton*> gruppe;
+    if (!parentWidget()) return gruppe;
+    for (QObject* o : parentWidget()->children())
+        if (auto* b = dynamic_cast<OptionButton*>(o); b && b->autoExclusive() && b->isVisibleTo(parentWidget()) && b->isEnabled())
+            gruppe.push_back(b);
+    std::stable_sort(gruppe.begin(), gruppe.end(), [](const OptionButton* a, const OptionButton* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    return gruppe;
+}
+
+void OptionButton::TabstoppSetzen() const {
+    if (!parentWidget()) return;
+    const std::vector<OptionButton*> wählbar = Wählbare();
+    const OptionButton* stopp = wählbar.empty() ? nullptr : wählbar.front();
+    for (OptionButton* b : wählbar)
+        if (b->isChecked()) {
+            stopp = b;
+            break;
+        }
+    for (QObject* o : parentWidget()->children())
+        if (auto* b = dynamic_cast<OptionButton*>(o); b && b->autoExclusive())
+            b->setFocusPolicy(b == stopp ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void OptionButton::changeEvent(QEvent* e) {
+    QRadioButton::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange) TabstoppSetzen();
+}
+
+void OptionButton::focusInEvent(QFocusEvent* e) {
+    // A click chooses the option it lands on anyway.
+    if (!isChecked() && e->reason() != Qt::MouseFocusReason)
+        for (OptionButton* b : Wählbare())
+            if (b != this && b->isChecked()) {
+                b->setFocus(e->reason());
+                return;
+            }
+    QRadioButton::focusInEvent(e);
+}
+
+void OptionButton::keyPressEvent(QKeyEvent* e) {
+    int schritt = 0;
+    if (!(e->modifiers() & ~Qt::KeypadModifier)) switch (e->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Left: schritt = -1; break;
+            case Qt::Key_Down:
+            case Qt::Key_Right: schritt = 1; break;
+            default: break;
+        }
+    const std::vector<OptionButton*> gruppe = schritt != 0 ? Wählbare() : std::vector<OptionButton*>{};
+    if (gruppe.empty()) {
+        QRadioButton::keyPressEvent(e);
+        return;
+    }
+    // From the end round to the start, as on the desktop.
+    const auto hier = std::find(gruppe.begin(), gruppe.end(), this);
+    const auto n = static_cast<std::ptrdiff_t>(gruppe.size());
+    const std::ptrdiff_t von = hier == gruppe.end() ? (schritt > 0 ? -1 : 0) : hier - gruppe.begin();
+    OptionButton* ziel = gruppe[static_cast<size_t>(((von + schritt) % n + n) % n)];
+    // Chosen first: the focus then comes to the chosen option and stays there.
+    if (!ziel->isChecked()) ziel->click();
+    ziel->setFocus(schritt > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 // ---- Frame
@@ -348,11 +446,22 @@ void Frame::Caption(const std::string& text) {
     Einpassen();
 }
 void Frame::Einpassen() {
-    if (title().isEmpty()) return;
+    if (!title().isEmpty()) {
+        QStyleOptionGroupBox o;
+        initStyleOption(&o);
+        const QRect titel = style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, this);
+        if (titel.right() + 1 > width()) resize(titel.right() + 1, height());
+    }
+    // Moved or made smaller by code, it still holds what grew in it.
+    for (QObject* o : children())
+        if (auto* kind = qobject_cast<QWidget*>(o); kind && !kind->isWindow()) BehälterAnpassen(kind);
+    BehälterAnpassen(this);
+}
+
+QRect Frame::Innenfläche() const {
     QStyleOptionGroupBox o;
     initStyleOption(&o);
-    const QRect titel = style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, this);
-    if (titel.right() + 1 > width()) resize(titel.right() + 1, height());
+    return style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxContents, this);
 }
 
 // ---- MaskEdBox
@@ -580,8 +689,49 @@ void ComboBox::Style(int16_t stil) {
     setEditable(stil == 0);
     if (stil == 0) {
         setInsertPolicy(QComboBox::NoInsert);
-        setCompleter(nullptr);
+        setCompleter(nullptr);  // the box completes by itself (keyPressEvent)
         connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Auslösen("Change", Change); });
+    }
+}
+
+void ComboBox::focusInEvent(QFocusEvent* e) {
+    QComboBox::focusInEvent(e);
+    // Back from its own list or from another window the box goes on where it was.
+    const Qt::FocusReason grund = e->reason();
+    if (!lineEdit() || grund == Qt::PopupFocusReason || grund == Qt::ActiveWindowFocusReason) return;
+    beimEintritt_ = currentText();
+    if (grund != Qt::MouseFocusReason) lineEdit()->selectAll();
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* e) {
+    const bool ohne = !(e->modifiers() & ~Qt::KeypadModifier);
+    if (lineEdit() && ohne && e->key() == Qt::Key_Escape) {
+        const int i = findText(beimEintritt_, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0) setCurrentIndex(i);
+        setEditText(beimEintritt_);
+        lineEdit()->selectAll();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+    QLineEdit* zeile = lineEdit();
+    if (!zeile) return;
+    if (ohne && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        zeile->selectAll();
+        return;
+    }
+    // Typed at the end of the text: the first item that begins with exactly what stands there
+    // (the items are exact texts), its rest selected, so the next character replaces it.
+    const bool zeichen = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !e->text().isEmpty() &&
+                         e->text().at(0).isPrint();
+    const QString getippt = zeile->text();
+    if (!zeichen || getippt.isEmpty() || zeile->hasSelectedText() || zeile->cursorPosition() != getippt.size()) return;
+    for (int i = 0; i < count(); ++i) {
+        const QString eintrag = itemText(i);
+        if (eintrag.size() <= getippt.size() || !eintrag.startsWith(getippt, Qt::CaseSensitive)) continue;
+        setCurrentIndex(i);
+        setEditText(eintrag);
+        zeile->setSelection(static_cast<int>(getippt.size()), static_cast<int>(eintrag.size() - getippt.size()));
+        return;
     }
 }
 

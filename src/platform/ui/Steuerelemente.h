@@ -61,7 +61,9 @@ public:
 
     // A caption that does not fit the control in its font makes the control grow to it, keeping
     // its position (the forms are laid out for the original's fonts): a control with room for
-    // more than one line first breaks its caption at blanks. Runs whenever caption, font or size
+    // more than one line first breaks its caption at blanks. A frame the control then reaches
+    // beyond the inside of, and a form it then reaches out of, grow with it, so that the frame's
+    // line stays around it and the window shows it whole. Runs whenever caption, font or size
     // change.
     virtual void Einpassen() {}
 
@@ -140,6 +142,12 @@ private:
 
 // Option buttons in one container form a group: choosing one clears the others. One that is not
 // Enabled cannot be chosen by the user, but keeps its value.
+//
+// The group has one place for the keys and the choice together, as on the desktop: the keys
+// that come to the group (Tab, a window shown again, code) go to its chosen option when that one
+// can take them (Tab passes the group's other options by), and the arrow keys move the choice
+// with the focus to the next option that can be chosen (firing its Click). Only while the chosen option cannot be chosen by the user, or none
+// is chosen, does the focus stand on an option that is not chosen; the next arrow key chooses.
 class OptionButton : public QRadioButton, public Steuerelement {
 public:
     OptionButton(QWidget* parent, const std::string& name, int16_t index = -1);
@@ -151,7 +159,16 @@ public:
     void Einpassen() override;
     std::function<void()> Click;
 
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
 private:
+    // The options of this one's group the user can choose now, in their order on the screen.
+    std::vector<OptionButton*> Wählbare() const;
+    // Tab stops at one option of the group: the chosen one, or the first that can be chosen.
+    void TabstoppSetzen() const;
     std::string caption_;
 };
 
@@ -166,7 +183,11 @@ public:
     std::string Caption() const;
     void Caption(const std::string& text);
     void BackColor(uint32_t rgb) { Hintergrund(this, rgb); }
+    // Grows to its caption; a control in it that grows beyond the inside of its line makes it
+    // grow with it (and a form the frame grows out of grows too).
     void Einpassen() override;
+    // What lies inside the frame's line, in the frame's coordinates.
+    QRect Innenfläche() const;
 
 private:
     std::unique_ptr<Rahmenstil> stil_;  // the caption on the line, drawn and measured alike
@@ -221,6 +242,17 @@ public:
 
     // KeyDown with the given key; true when the handler swallowed it. Called by the key routing.
     bool TasteVorab(int16_t& KeyCode, int16_t& Shift);
+
+protected:
+    // Taking the keys (by Tab, by code, by an access key) the box selects its text, so that typing
+    // replaces it, and notes it; a click places the caret. Typing at the end of the text completes
+    // it to the first item of the list that begins with it, the rest selected. Escape puts back
+    // the text the box had when it took the keys; Up and Down select the item they step to.
+    void focusInEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QString beimEintritt_;  // the text when the box took the keys
 };
 
 // A control array: optTabelle(0) .. optTabelle(4). Elements are made once with their index;

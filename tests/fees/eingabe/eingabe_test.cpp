@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Formulartest.h"
 #include "Tastendruck.h"
@@ -18,6 +20,7 @@
 #include "fees/kat2/frmKat2.h"
 #include "fees/kat3/frmKat3.h"
 #include "fees/kat4/frmKat4.h"
+#include "platform/ui/Dialoge.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/System.h"
 #include "testsupport.h"
@@ -233,7 +236,84 @@ TYPED_TEST(Offen, StrgTabVerlaesstDasGitterUndZurueck) {
     EXPECT_EQ(f.Gitter.Col(), E::spalte + 1);
 }
 
+// Each form opens with its grid holding the keys: the first key typed edits its current cell.
+TYPED_TEST(Offen, OeffnetMitDemGitterImFokus) {
+    test::AuftragswerteSetzen();
+    this->NeuesDokument();
+    this->form_ = std::make_unique<TypeParam>();
+    TypeParam& f = *this->form_;
+    f.Show();
+    QApplication::setActiveWindow(this->mdi_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(this->mdi_.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    f.Gitter.Col(1);
+    Taste(Qt::Key_7);
+    EXPECT_EQ(f.Gitter.EditMode(), 1);
+}
+
+// Tab in the last column of the last line, when the form holds as many lines as its table can,
+// with the cell's edit still open: the message Einfügen gives there, no line added and none left,
+// and the grid keeps the keys.
+TYPED_TEST(Offen, TabAnDerZeilengrenzeMeldetWieEinfuegen) {
+    this->Anfang();
+    TypeParam& f = *this->form_;
+    std::vector<std::string> meldungen;
+    ui::SetzeMeldungsBeobachter([&](QMessageBox& box) {
+        meldungen.push_back(box.text().toStdString());
+        box.button(QMessageBox::Ok)->click();
+    });
+    const int32_t grenze = f.Zeilengrenze();
+    f.Gitter.Rows(grenze);
+    f.Gitter.SetFocus();
+    f.Gitter.Row(grenze);
+    f.Gitter.Col(1);
+    QApplication::processEvents();
+    f.CommandNeu.click();
+    // The window system gives the form's window back the keys once the message has gone.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(this->mdi_.get()));
+    ASSERT_EQ(meldungen.size(), 1u);
+    EXPECT_NE(meldungen[0].find(" höchstens 32.76"), std::string::npos) << meldungen[0];
+    EXPECT_NE(meldungen[0].find("Es wurde keine Zeile eingefügt."), std::string::npos) << meldungen[0];
+    f.Gitter.SetFocus();
+    f.Gitter.Row(grenze);
+    f.Gitter.Col(f.Merkmale().LetzteTabSpalte);
+    f.Gitter.EditMode(1);
+    Schreiben("5");
+    Taste(Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(this->mdi_.get()));
+    ASSERT_EQ(meldungen.size(), 2u) << "Tab at the limit says nothing";
+    EXPECT_EQ(meldungen[1], meldungen[0]);
+    EXPECT_EQ(f.Gitter.Rows(), grenze);
+    EXPECT_EQ(f.Gitter.Row(), grenze);
+    EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+    f.Gitter.Col(1);
+    Taste(Qt::Key_7);
+    EXPECT_EQ(f.Gitter.EditMode(), 1) << "the next key goes to the grid";
+    test::FragenBejahen();
+}
+
 using Auswahl = Offen<fees::frmKat3>;
+
+// The parcel typed into column 1 of line 1, then Tab, which goes on to the chooser over the item.
+void ParzelleUndTab(fees::frmKat3& f, const char* parzelle) {
+    f.Gitter.SetFocus();
+    f.Gitter.Row(1);
+    f.Gitter.Col(1);
+    Taste(Qt::Key_A, Qt::ControlModifier);
+    Schreiben(QString::fromUtf8(parzelle));
+    ASSERT_EQ(f.Gitter.EditMode(), 1);
+    Taste(Qt::Key_Tab);
+}
+
+// OK by its access key: the form closes, and its one table is in the document.
+std::optional<word::Table> OkPerZugriffstaste(fees::frmKat3& f) {
+    Taste(Qt::Key_O, Qt::AltModifier);
+    QTest::qWait(250);
+    EXPECT_FALSE(f.Loaded());
+    return test::EinzigeTabelleMit(*Sitzung().Doc, f.Merkmale().Tabellenname);
+}
 
 // The item picked in the chooser and not yet taken goes into its line, which is computed with it.
 TEST_F(Auswahl, GewaehlteNummerGehtInDieTabelleUndZumHost) {
@@ -293,13 +373,7 @@ TEST_F(Auswahl, NachTippenInSpalteEinsUndTabHatDieAuswahlDieTasten) {
         SCOPED_TRACE(nehmen == Qt::Key_Tab ? "Tab" : "Return");
         Anfang();
         fees::frmKat3& f = *form_;
-        f.Gitter.SetFocus();
-        f.Gitter.Row(1);
-        f.Gitter.Col(1);
-        Taste(Qt::Key_A, Qt::ControlModifier);
-        Schreiben("Flst.Nr. 7/2");
-        ASSERT_EQ(f.Gitter.EditMode(), 1);
-        Taste(Qt::Key_Tab);
+        ParzelleUndTab(f, "Flst.Nr. 7/2");
         EXPECT_EQ(f.Gitter.CellText(1, 1), "Flst.Nr. 7/2");
         EXPECT_EQ(f.Gitter.EditMode(), 0);
         ASSERT_TRUE(f.ComboBox4.Visible());
@@ -313,10 +387,7 @@ TEST_F(Auswahl, NachTippenInSpalteEinsUndTabHatDieAuswahlDieTasten) {
         EXPECT_EQ(f.Gitter.CellText(1, 7), "   13,29");
         EXPECT_EQ(f.Gitter.Col(), nehmen == Qt::Key_Tab ? 3 : 2);
         EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
-        Taste(Qt::Key_O, Qt::AltModifier);
-        QTest::qWait(250);
-        EXPECT_FALSE(f.Loaded());
-        auto t = test::EinzigeTabelleMit(*Sitzung().Doc, f.Merkmale().Tabellenname);
+        auto t = OkPerZugriffstaste(f);
         ASSERT_TRUE(t.has_value());
         EXPECT_EQ(test::Zelle(*t, 2, 1), "Flst.Nr. 7/2");
         EXPECT_EQ(test::Zelle(*t, 2, 2), "4.1.3");
@@ -327,6 +398,79 @@ TEST_F(Auswahl, NachTippenInSpalteEinsUndTabHatDieAuswahlDieTasten) {
             tabelle = ist;
         else
             EXPECT_EQ(ist, tabelle);
+        form_.reset();
+    }
+}
+
+// Typed into the chooser after Tab from column 1, an item replaces the one shown and completes to
+// an item of the list that begins with it; Return or Tab takes exactly that text into the line,
+// which is priced by it (3 parcels, 250 m on an axis of 100 m), and OK writes it with its fee. A
+// text that is no item stays as typed and is priced by the base of any other text.
+TEST_F(Auswahl, GetippteNummerErsetztDieAngezeigte) {
+    struct Fall {
+        const char* getippt;
+        const char* nummer;
+        const char* preis;
+        const char* gebühr;
+    } fälle[] = {
+        {"4.1.2", "4.1.2", "   19,43", "1.943,00 €"},
+        {"4.1.3", "4.1.3", "   13,29", "1.329,00 €"},
+        {"4", "4.1.1", "   25,56", "2.556,00 €"},
+        {"4.1.", "4.1.1", "   25,56", "2.556,00 €"},
+        {"3", "3", "   13,29", "1.329,00 €"},
+        {"4.1.14", "4.1.14", "   13,29", "1.329,00 €"},
+    };
+    for (const Fall& c : fälle)
+        for (Qt::Key nehmen : {Qt::Key_Return, Qt::Key_Tab}) {
+            SCOPED_TRACE(std::string(c.getippt) + (nehmen == Qt::Key_Tab ? " Tab" : " Return"));
+            Anfang();
+            fees::frmKat3& f = *form_;
+            ParzelleUndTab(f, "Flst.Nr. 12/3");
+            ASSERT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.ComboBox4));
+            ASSERT_EQ(f.ComboBox4.Text(), "4.1.1");
+            Schreiben(c.getippt);
+            EXPECT_EQ(f.ComboBox4.Text(), c.nummer);
+            Taste(nehmen);
+            EXPECT_FALSE(f.ComboBox4.Visible());
+            EXPECT_EQ(f.Gitter.CellText(1, 2), c.nummer);
+            EXPECT_EQ(f.Gitter.CellText(1, 7), c.preis);
+            EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.Gitter));
+            auto t = OkPerZugriffstaste(f);
+            ASSERT_TRUE(t.has_value());
+            EXPECT_EQ(test::Zelle(*t, 2, 2), c.nummer);
+            EXPECT_EQ(test::Zelle(*t, 2, 5), c.gebühr);
+            form_.reset();
+        }
+}
+
+// Escape puts back the item the chooser had when it took the keys, whatever was chosen or typed
+// since; the chooser keeps the keys, and Tab then takes that item.
+TEST_F(Auswahl, EscapeStelltDieNummerWiederHer) {
+    for (const char* dazwischen : {"Down", "4.1.3", "Down Down 9"}) {
+        SCOPED_TRACE(dazwischen);
+        Anfang();
+        fees::frmKat3& f = *form_;
+        ParzelleUndTab(f, "Flst.Nr. 12/3");
+        ASSERT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.ComboBox4));
+        for (const QString& schritt : QString::fromLatin1(dazwischen).split(u' ')) {
+            if (schritt == QStringLiteral("Down"))
+                Taste(Qt::Key_Down);
+            else
+                Schreiben(schritt);
+        }
+        EXPECT_NE(f.ComboBox4.Text(), "4.1.1");
+        Taste(Qt::Key_Escape);
+        EXPECT_EQ(f.ComboBox4.Text(), "4.1.1");
+        EXPECT_EQ(f.ComboBox4.ListIndex(), 0);
+        EXPECT_EQ(f.ActiveControl(), static_cast<QWidget*>(&f.ComboBox4));
+        // What is typed now replaces it again.
+        Schreiben("4.1.2");
+        EXPECT_EQ(f.ComboBox4.Text(), "4.1.2");
+        Taste(Qt::Key_Escape);
+        Taste(Qt::Key_Tab);
+        EXPECT_EQ(f.Gitter.CellText(1, 2), "4.1.1");
+        EXPECT_EQ(f.Gitter.CellText(1, 7), "   25,56");
+        EXPECT_EQ(f.Gitter.Col(), 3);
         form_.reset();
     }
 }

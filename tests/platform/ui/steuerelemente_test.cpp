@@ -120,6 +120,63 @@ TEST(OptionButton, OneChosenPerGroupAndOnlySelectableOnesByTheUser) {
     EXPECT_FALSE(optNeu.Value());
 }
 
+// The keys and the choice of a group are one: Tab comes to the chosen option and goes past the
+// others; the arrows move the choice with the focus, over options that cannot be chosen, round
+// from the end to the start, firing Click; the keys given to an option by code go to the chosen
+// one. While the chosen option cannot be chosen, the first that can takes the keys unchosen.
+TEST(OptionButton, FokusUndWahlSindEinsInDerGruppe) {
+    ui::Form f("frmGruppe");
+    ui::CommandButton vorher{&f, "cmdVorher"};
+    ui::Frame rahmen{&f, "fraGruppe"};
+    ui::Steuerelementfeld<ui::OptionButton> opt{&rahmen, "opt", 4};
+    ui::CommandButton nachher{&f, "cmdNachher"};
+    vorher.Move(120, 120, 1200, 375);
+    rahmen.Move(120, 600, 3000, 1800);
+    for (int16_t i = 0; i < 4; ++i) {
+        opt(i).Move(240, 240 + 360 * i, 2000, 255);
+        opt(i).Caption("Option " + std::to_string(i));
+    }
+    nachher.Move(120, 2520, 1200, 375);
+    std::string klicks;
+    for (int16_t i = 0; i < 4; ++i) opt(i).Click = [&klicks, i] { klicks += std::to_string(i); };
+    opt(1).Value(true);
+    opt(2).Enabled(false);
+    ::flavo::test::ui::Aktivieren(f);
+    auto fokus = [] { return QApplication::focusWidget(); };
+
+    vorher.SetFocus();
+    ::flavo::test::ui::Taste(Qt::Key_Tab);
+    EXPECT_EQ(fokus(), &opt(1));
+    ::flavo::test::ui::Taste(Qt::Key_Tab);
+    EXPECT_EQ(fokus(), &nachher) << "Tab goes past the group's other options";
+    ::flavo::test::ui::Taste(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(fokus(), &opt(1));
+    ::flavo::test::ui::Taste(Qt::Key_Down);  // over the one that cannot be chosen
+    EXPECT_EQ(fokus(), &opt(3));
+    EXPECT_TRUE(opt(3).Value());
+    ::flavo::test::ui::Taste(Qt::Key_Down);  // round to the start
+    EXPECT_EQ(fokus(), &opt(0));
+    EXPECT_TRUE(opt(0).Value());
+    ::flavo::test::ui::Taste(Qt::Key_Up);
+    EXPECT_EQ(fokus(), &opt(3));
+    EXPECT_TRUE(opt(3).Value());
+    EXPECT_EQ(klicks, "303");
+    opt(1).Value(true);
+    opt(0).SetFocus();
+    EXPECT_EQ(fokus(), &opt(1)) << "the keys go to the chosen option";
+
+    opt(2).Enabled(true);
+    opt(2).Value(true);
+    opt(2).Enabled(false);
+    vorher.SetFocus();
+    ::flavo::test::ui::Taste(Qt::Key_Tab);
+    EXPECT_EQ(fokus(), &opt(0));
+    EXPECT_TRUE(opt(2).Value()) << "the keys alone choose nothing";
+    ::flavo::test::ui::Taste(Qt::Key_Down);
+    EXPECT_EQ(fokus(), &opt(1));
+    EXPECT_TRUE(opt(1).Value());
+}
+
 TEST(CheckBoxAndComboBox, ValuesAndItems) {
     ui::Form f("frmWerte");
     ui::CheckBox chk{&f, "chk"};
