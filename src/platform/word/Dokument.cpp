@@ -199,7 +199,7 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
     if (!neueSperre) neueSperre = Sperre::Nehmen(echt, Autor());
     std::map<std::string, std::string> neu;
     for (auto& [name, t] : teile) {
-        if (t->geaendert) XmlSchreiben(t->doc, neu[name]);
+        if (t->geaendert) XmlSchreiben(t->doc, neu[name], name);
     }
     paket.Schreiben(echt, neu);
     // The package now holds the written parts: a checkpoint that takes unchanged parts from it

@@ -72,7 +72,7 @@ void Kern::SicherungSetzen() {
         Sicherungspunkt::Teilstand& st = p->teile[name];
         st.geaendert = t->geaendert;
         // An unchanged part is the package's; only a changed one has to be kept here.
-        if (t->geaendert || !paket.Hat(name)) XmlSchreiben(t->doc, st.xml);
+        if (t->geaendert || !paket.Hat(name)) XmlSchreiben(t->doc, st.xml, name);
     }
     if (kommentarTeil) p->kommentarName = kommentarTeil->name;
     if (stile) p->stilName = stile->name;
