@@ -586,3 +586,81 @@ TEST(Treue, EinUnlesbarerHaupttextWirdAbgelehnt) {
         for (const auto& e : fs::directory_iterator(ordner)) EXPECT_EQ(e.path().filename(), "kaputt.docx");
     }
 }
+
+// A story that ends with a table, stored without the paragraph the word processor keeps after it
+// (a body of only a table, a paragraph then a table, an empty text box), gets that paragraph when
+// it is measured: text and a table go at the end, the untouched document is saved as it was, and
+// LibreOffice reads what was added.
+TEST(Treue, EineGeschichteDieMitEinerTabelleEndetNimmtTextUndTabellen) {
+    auto ordner = test::Scratch();
+    const std::string tabelle =
+        "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid>"
+        "<w:tr><w:tc><w:p><w:r><w:t>Flavo-Alt</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    const std::string sect = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+    // A new document's text box, with both its stories emptied.
+    Eintraege kasten;
+    {
+        auto d = Document::Neu();
+        d->Content().InsertAfter("Flavo-Vorn");
+        d->Shapes().AddTextbox(msoTextOrientationHorizontal, 70, 100, 200, 40, d->Range(0, 0));
+        d->SaveAs(ordner / "kasten.docx");
+        kasten = ZipLesen(ordner / "kasten.docx");
+        for (auto& [name, xml] : kasten)
+            if (name == "word/document.xml")
+                for (size_t a; (a = xml.find("<w:txbxContent>")) != std::string::npos;)
+                    xml.replace(a, xml.find("</w:txbxContent>", a) + 16 - a, "<w:txbxContent/>");
+    }
+    struct Fall {
+        const char* name;
+        Eintraege paket;
+        std::string text;  // Content.Text as opened
+    } faelle[] = {
+        {"nur-tabelle", PaketMitRumpf(ordner, tabelle + sect), "Flavo-Alt\r\a\r\a\r"},
+        {"absatz-und-tabelle", PaketMitRumpf(ordner, "<w:p><w:r><w:t>Flavo-Vorn</w:t></w:r></w:p>" + tabelle + sect),
+         "Flavo-Vorn\rFlavo-Alt\r\a\r\a\r"},
+        {"leeres-textfeld", kasten, "Flavo-Vorn\r"},
+    };
+    std::vector<fs::path> bearbeitet;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        fs::path p = ordner / (std::string(f.name) + ".docx");
+        ZipSchreiben(p, f.paket);
+        const Eintraege original = ZipLesen(p);
+        auto d = Document::Open(p);
+        EXPECT_EQ(d->Content().Text(), f.text);
+        d->SaveAs(ordner / "unberuehrt.docx");
+        EXPECT_EQ(ZipLesen(ordner / "unberuehrt.docx"), original);
+        if (d->Shapes().Count() > 0) {
+            Range t = d->Shapes().Item(1).TextFrame().TextRange();
+            EXPECT_EQ(t.Text(), "\r");
+            t.InsertAfter("Flavo-Kasten");
+        }
+        d->Content().InsertAfter("Flavo-Danach");
+        Range ende = d->Content();
+        ende.Collapse(wdCollapseEnd);
+        ende.InsertParagraphAfter();
+        ende.Collapse(wdCollapseEnd);
+        d->Tables().Add(ende, 1, 2).Cell(1, 2).Range().InsertAfter("Flavo-Neuzelle");
+        fs::path neu = ordner / ("neu-" + std::string(f.name) + ".docx");
+        d->SaveAs(neu);
+        auto wieder = Document::Open(neu);
+        EXPECT_EQ(wieder->Content().Text(), d->Content().Text());
+        EXPECT_EQ(wieder->Tables().Item(wieder->Tables().Count()).Cell(1, 2).Range().Text(), "Flavo-Neuzelle\r\a");
+        if (wieder->Shapes().Count() > 0) {
+            EXPECT_EQ(wieder->Shapes().Item(1).TextFrame().TextRange().Text(), "Flavo-Kasten\r");
+        }
+        bearbeitet.push_back(neu);
+    }
+    fs::path aus = ordner / "txt";
+    fs::create_directories(aus);
+    ASSERT_TRUE(Soffice(ordner, "txt:Text", bearbeitet, aus)) << test::DateiLesen(ordner / "soffice.log");
+    for (const auto& p : bearbeitet) {
+        SCOPED_TRACE(p.filename().string());
+        std::string txt = test::DateiLesen(aus / (p.stem().string() + ".txt"));
+        const bool nurTabelle = p.string().find("nur-tabelle") != std::string::npos;
+        const bool textfeld = p.string().find("textfeld") != std::string::npos;
+        for (const char* s : {"Flavo-Danach", "Flavo-Neuzelle"}) EXPECT_NE(txt.find(s), std::string::npos) << s << "\n" << txt;
+        EXPECT_EQ(txt.find("Flavo-Vorn") != std::string::npos, !nurTabelle) << txt;
+        EXPECT_EQ(txt.find("Flavo-Alt") != std::string::npos, !textfeld) << txt;
+    }
+}
