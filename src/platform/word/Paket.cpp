@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -138,7 +139,8 @@ void Paket::AusPuffer(const std::string& wo) {
         eintraege_.push_back({st.name, static_cast<uint64_t>(i), (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0,
                               (st.valid & ZIP_STAT_COMP_METHOD) ? static_cast<int32_t>(st.comp_method) : ZIP_CM_DEFLATE,
                               lokal.empty() ? UINT64_MAX : lokal[static_cast<size_t>(i)],
-                              (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0});
+                              (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0, st.size,
+                              (st.valid & ZIP_STAT_CRC) ? st.crc : 0u});
     }
 }
 
@@ -194,6 +196,86 @@ void Paket::LokalPruefen(const Eintrag& e) const {
     if (daten > verzeichnis_ || e.gepackt > verzeichnis_ - daten) kaputt("seine Daten reichen über ihr Ende hinaus");
 }
 
+namespace {
+
+// Bytes of the package handed to libzip as an entry's data, already compressed as they are.
+struct Rohdaten {
+    const char* daten;
+    uint64_t laenge, stelle = 0;
+    zip_stat_t st;
+    zip_error_t fehler;
+};
+
+zip_int64_t RohLesen(void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* q = static_cast<Rohdaten*>(ud);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            q->stelle = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const uint64_t n = std::min<uint64_t>(len, q->laenge - q->stelle);
+            std::memcpy(data, q->daten + q->stelle, n);
+            q->stelle += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT:
+            if (len < sizeof(zip_stat_t)) return -1;
+            std::memcpy(data, &q->st, sizeof(zip_stat_t));
+            return sizeof(zip_stat_t);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&q->fehler, data, len);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&q->fehler);
+            delete q;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&q->fehler, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
+}  // namespace
+
+zip_source_t* Paket::Unberuehrt(zip_t* zo, const Eintrag& e, const std::filesystem::path& ziel) const {
+    // Where the sizes fit, libzip copies the entry itself.
+    if (e.lokal == UINT64_MAX) return zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1);
+    const std::string& z = roh_;
+    auto unkopierbar = [&](const std::string& warum) {
+        ZugriffsFehler(ziel, "der Teil " + e.name + " der Vorlage lässt sich nicht übernehmen: " + warum);
+    };
+    if (e.lokal + 30 > verzeichnis_ || z.compare(e.lokal, 4, "PK") != 0) unkopierbar("sein Kopf fehlt");
+    const uint64_t daten = e.lokal + 30 + Wert(z, e.lokal + 26, 2) + Wert(z, e.lokal + 28, 2);
+    // Its data end where the next entry or the central directory starts.
+    uint64_t grenze = verzeichnis_;
+    for (const auto& f : eintraege_)
+        if (f.lokal != UINT64_MAX && f.lokal > e.lokal) grenze = std::min(grenze, f.lokal);
+    if (daten > grenze) unkopierbar("sein Kopf reicht über seine Daten hinaus");
+    if (e.gepackt <= grenze - daten) return zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1);
+    // Sizes that run past its data: the bytes that are there, without a data descriptor after them.
+    uint64_t laenge = grenze - daten;
+    if ((Wert(z, e.lokal + 6, 2) & 8u) && laenge >= 16 && z.compare(daten + laenge - 16, 4, "PK") == 0) laenge -= 16;
+    auto* q = new Rohdaten{z.data() + daten, laenge, 0, {}, {}};
+    zip_error_init(&q->fehler);
+    zip_stat_init(&q->st);
+    q->st.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | (e.mtime ? ZIP_STAT_MTIME : 0);
+    q->st.comp_method = static_cast<uint16_t>(e.methode);
+    q->st.comp_size = laenge;
+    q->st.size = e.methode == ZIP_CM_STORE ? laenge : e.groesse;
+    q->st.crc = e.crc;
+    q->st.mtime = e.mtime;
+    zip_source_t* s = zip_source_function(zo, RohLesen, q);
+    if (!s) {
+        zip_error_fini(&q->fehler);
+        delete q;
+    }
+    return s;
+}
+
 void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::string, std::string>& neu) {
     // Build the archive in memory first: nothing touches the disk before it is complete.
     zip_error_t err;
@@ -238,7 +320,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
             hinzu(e.name, zip_source_buffer(zo, it->second.data(), it->second.size(), 0), true, e.mtime ? e.mtime : jetzt);
         } else {
             // Untouched: the compressed bytes as they were.
-            hinzu(e.name, zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1), false, 0, e.methode == ZIP_CM_STORE);
+            hinzu(e.name, Unberuehrt(zo, e, ziel), false, 0, e.methode == ZIP_CM_STORE);
         }
     }
     for (const auto& [name, inhalt] : neu) {

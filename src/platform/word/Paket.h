@@ -46,7 +46,13 @@ private:
         int32_t methode = 0;  // compression method in the archive
         uint64_t lokal = UINT64_MAX;  // where its local header starts; unknown in a ZIP64 directory
         uint64_t gepackt = 0;         // its compressed size, as the central directory says
+        uint64_t groesse = 0;         // its size and checksum, as the central directory says
+        uint32_t crc = 0;
     };
+    // The source that copies an entry nobody read into the new archive: its stored bytes as they
+    // are, also where its sizes run past the end of its data. 75 naming the part where its bytes
+    // cannot be found at all.
+    zip_source* Unberuehrt(zip* zo, const Eintrag& e, const std::filesystem::path& ziel) const;
     // The local header of an entry about to be read: it must be one, name the entry and agree
     // with the central directory, and the data must end before the central directory starts.
     void LokalPruefen(const Eintrag& e) const;

@@ -517,30 +517,46 @@ TEST(Treue, EinRumpfOhneAbsatzNimmtTextUndTabellen) {
 }
 
 // As other readers do, the central directory is the truth: a damaged part nobody reads does not
-// keep the document from opening and saving, and is copied through as it was stored.
+// keep the document from opening and saving, and is copied through as it was stored, also where
+// its sizes run past its data. One whose bytes cannot be found keeps the save from happening,
+// naming the part.
 TEST(Treue, EinBeschaedigterUnbenutzterTeilHindertNicht) {
     auto ordner = test::Scratch();
     std::string fuellung;
     for (int i = 0; i < 200; ++i) fuellung += "<eintrag nr=\"" + std::to_string(i) + "\">unbenutzt</eintrag>";
     const Eintraege teile = PaketMitRumpf(ordner, "<w:p><w:r><w:t>Vorher</w:t></w:r></w:p><w:sectPr/>",
-                                          {{"customXml/item1.xml", "<daten>" + fuellung + "</daten>"}});
+                                          {{"customXml/item1.xml", "<daten>" + fuellung + "</daten>"},
+                                           {"customXml/item2.xml", "<daten>dahinter</daten>"}});
+    struct Fall {
+        const char* name;
+        std::string teil;
+        Schaden schaden;
+    } faelle[] = {
+        {"lokale-groesse", "customXml/item1.xml", Schaden::LokaleGroesse},
+        {"pruefsumme", "customXml/item1.xml", Schaden::Pruefsumme},
+        {"groesse-ueber-den-naechsten", "customXml/item1.xml", Schaden::GroesseUeberDasEnde},
+        {"groesse-ueber-das-ende", "customXml/item2.xml", Schaden::GroesseUeberDasEnde},
+    };
     std::vector<fs::path> gespeichert;
-    for (Schaden s : {Schaden::LokaleGroesse, Schaden::Pruefsumme}) {
-        fs::path p = ordner / (s == Schaden::LokaleGroesse ? "lokale-groesse.docx" : "pruefsumme.docx");
+    for (const auto& f : faelle) {
+        fs::path p = ordner / (std::string(f.name) + ".docx");
         SCOPED_TRACE(p.filename().string());
         ZipSchreiben(p, teile);
-        Beschaedigen(p, "customXml/item1.xml", s);
-        const std::string gespeichertVorher = Gespeichert(test::DateiLesen(p), "customXml/item1.xml");
+        const std::string gespeichertVorher = Gespeichert(test::DateiLesen(p), f.teil);
         ASSERT_FALSE(gespeichertVorher.empty());
+        Beschaedigen(p, f.teil, f.schaden);
         {
             auto d = Document::Open(p);
             EXPECT_EQ(d->Content().Text(), "Vorher\r");
             d->Content().InsertAfter(" und nachher");
             d->Save();
+            d->SaveAs(ordner / ("unter-" + p.filename().string()));
         }
-        auto wieder = Document::Open(p);
-        EXPECT_EQ(wieder->Content().Text(), "Vorher und nachher\r");
-        EXPECT_EQ(Gespeichert(test::DateiLesen(p), "customXml/item1.xml"), gespeichertVorher);
+        for (const fs::path& q : {p, ordner / ("unter-" + p.filename().string())}) {
+            auto wieder = Document::Open(q);
+            EXPECT_EQ(wieder->Content().Text(), "Vorher und nachher\r");
+            EXPECT_EQ(Gespeichert(test::DateiLesen(q), f.teil), gespeichertVorher);
+        }
         gespeichert.push_back(p);
     }
     fs::path aus = ordner / "txt";
@@ -548,6 +564,22 @@ TEST(Treue, EinBeschaedigterUnbenutzterTeilHindertNicht) {
     ASSERT_TRUE(Soffice(ordner, "txt:Text", gespeichert, aus)) << test::DateiLesen(ordner / "soffice.log");
     for (const auto& p : gespeichert)
         EXPECT_NE(test::DateiLesen(aus / (p.stem().string() + ".txt")).find("Vorher und nachher"), std::string::npos) << p;
+
+    // No local header where the central directory points: nothing to copy, the file stays.
+    fs::path p = ordner / "ohne-kopf.docx";
+    ZipSchreiben(p, teile);
+    Beschaedigen(p, "customXml/item1.xml", Schaden::LokaleKennung);
+    const std::string vorher = test::DateiLesen(p);
+    auto d = Document::Open(p);
+    d->Content().InsertAfter(" und nachher");
+    try {
+        d->Save();
+        ADD_FAILURE() << "gespeichert";
+    } catch (const Laufzeitfehler& e) {
+        EXPECT_EQ(e.Nummer(), flavo::fehler::PfadZugriff);
+        EXPECT_NE(e.Beschreibung().find("customXml/item1.xml"), std::string::npos) << e.Beschreibung();
+    }
+    EXPECT_EQ(test::DateiLesen(p), vorher);
 }
 
 // A main document, or a part it refers to, that cannot be read is still refused, naming the
