@@ -13,6 +13,7 @@
 #include "platform/word/Kern.h"
 #include "platform/word/Zwischendatei.h"
 #include "runtime/Laufzeitfehler.h"
+#include "runtime/Zeichenketten.h"
 
 namespace flavo::word::detail {
 
@@ -48,6 +49,28 @@ std::vector<uint64_t> LokaleStellen(const std::string& z, uint64_t& verzeichnis)
         if (lokal == 0xFFFFFFFFu) return {};
         r.push_back(lokal);
         stelle += 46 + Wert(z, stelle + 28, 2) + Wert(z, stelle + 30, 2) + Wert(z, stelle + 32, 2);
+    }
+    return r;
+}
+
+// A name as a header stores it, in UTF-8: UTF-8 when the header's flag says so or the bytes are
+// UTF-8 anyway, else code page 437 (as libzip reads the central directory's names).
+std::string KopfName(const std::string& roh, bool utf8) {
+    static const uint16_t CP437[128] = {
+        0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+        0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+        0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+        0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+        0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+        0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+        0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+        0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+    if (utf8 || Utf8(Utf16(roh)) == roh) return roh;
+    std::string r;
+    for (char c : roh) {
+        const auto b = static_cast<unsigned char>(c);
+        Utf8Anhängen(r, b < 0x80 ? b : CP437[b - 0x80]);
     }
     return r;
 }
@@ -191,7 +214,12 @@ void Paket::LokalPruefen(const Eintrag& e) const {
     if (e.lokal + 30 > verzeichnis_ || z.compare(e.lokal, 4, "PK\x03\x04") != 0) kaputt("sein Kopf fehlt");
     const uint32_t namenLaenge = Wert(z, e.lokal + 26, 2);
     const uint64_t daten = e.lokal + 30 + namenLaenge + Wert(z, e.lokal + 28, 2);
-    if (e.lokal + 30 + namenLaenge > verzeichnis_ || z.compare(e.lokal + 30, namenLaenge, e.name) != 0 || namenLaenge != e.name.size())
+    if (e.lokal + 30 + namenLaenge > verzeichnis_) kaputt("sein Kopf reicht über seine Daten hinaus");
+    // The same name, also when one header spells it in code page 437 and the other in UTF-8.
+    const std::string lokalName = z.substr(e.lokal + 30, namenLaenge);
+    const char* zentralRoh = zip_get_name(za_, e.index, ZIP_FL_ENC_RAW);
+    if (lokalName != e.name && (!zentralRoh || lokalName != zentralRoh) &&
+        KopfName(lokalName, (Wert(z, e.lokal + 6, 2) & 0x800u) != 0) != e.name)
         kaputt("sein Kopf nennt einen anderen Namen");
     if (daten > verzeichnis_ || e.gepackt > verzeichnis_ - daten) kaputt("seine Daten reichen über ihr Ende hinaus");
 }
@@ -248,7 +276,9 @@ zip_source_t* Paket::Unberuehrt(zip_t* zo, const Eintrag& e, const std::filesyst
     auto unkopierbar = [&](const std::string& warum) {
         ZugriffsFehler(ziel, "der Teil " + e.name + " der Vorlage lässt sich nicht übernehmen: " + warum);
     };
-    if (e.lokal + 30 > verzeichnis_ || z.compare(e.lokal, 4, "PK") != 0) unkopierbar("sein Kopf fehlt");
+    // Copying needs no more than where the data start: a header with a damaged signature that
+    // still says where they are is copied (libzip does not look at the signature either).
+    if (e.lokal + 30 > verzeichnis_) unkopierbar("sein Kopf fehlt");
     const uint64_t daten = e.lokal + 30 + Wert(z, e.lokal + 26, 2) + Wert(z, e.lokal + 28, 2);
     // Its data end where the next entry or the central directory starts.
     uint64_t grenze = verzeichnis_;
@@ -258,7 +288,7 @@ zip_source_t* Paket::Unberuehrt(zip_t* zo, const Eintrag& e, const std::filesyst
     if (e.gepackt <= grenze - daten) return zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1);
     // Sizes that run past its data: the bytes that are there, without a data descriptor after them.
     uint64_t laenge = grenze - daten;
-    if ((Wert(z, e.lokal + 6, 2) & 8u) && laenge >= 16 && z.compare(daten + laenge - 16, 4, "PK") == 0) laenge -= 16;
+    if ((Wert(z, e.lokal + 6, 2) & 8u) && laenge >= 16 && z.compare(daten + laenge - 16, 4, "PK\x07\x08") == 0) laenge -= 16;
     auto* q = new Rohdaten{z.data() + daten, laenge, 0, {}, {}};
     zip_error_init(&q->fehler);
     zip_stat_init(&q->st);

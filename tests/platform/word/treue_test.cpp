@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/word/Word.h"
+#include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
 #include "testsupport.h"
 #include "zipeintraege.h"
@@ -417,7 +418,7 @@ std::string Gespeichert(const std::string& z, const std::string& name) {
 }
 
 // Ways of damaging one entry of a package that a tolerant reader still lists.
-enum class Schaden { LokaleGroesse, Pruefsumme, LokaleKennung, Daten, GroesseUeberDasEnde };
+enum class Schaden { LokaleGroesse, Pruefsumme, LokaleKennung, Daten, GroesseUeberDasEnde, AndererName, KopfZuLang };
 void Beschaedigen(const fs::path& p, const std::string& name, Schaden s) {
     std::string z = test::DateiLesen(p);
     ZipStellen st = Stellen(z, name);
@@ -441,6 +442,12 @@ void Beschaedigen(const fs::path& p, const std::string& name, Schaden s) {
             for (size_t i = 0; i < 8; ++i) z[daten + 2 + i] = static_cast<char>(0xFF);
             break;
         }
+        case Schaden::AndererName:  // the local header names another part
+            z[st.lokal + 30 + name.size() - 1] ^= 0x01;
+            break;
+        case Schaden::KopfZuLang:  // the local header's name runs past everything after it
+            z[st.lokal + 26] = z[st.lokal + 27] = static_cast<char>(0xFF);
+            break;
         case Schaden::GroesseUeberDasEnde:  // the data would run past the end of the file
             Setzen32(z, st.zentral + 20, static_cast<uint32_t>(z.size()) * 4);
             Setzen32(z, st.lokal + 18, static_cast<uint32_t>(z.size()) * 4);
@@ -565,10 +572,10 @@ TEST(Treue, EinBeschaedigterUnbenutzterTeilHindertNicht) {
     for (const auto& p : gespeichert)
         EXPECT_NE(test::DateiLesen(aus / (p.stem().string() + ".txt")).find("Vorher und nachher"), std::string::npos) << p;
 
-    // No local header where the central directory points: nothing to copy, the file stays.
+    // A local header that says its data start behind the next entry: nothing to copy, the file stays.
     fs::path p = ordner / "ohne-kopf.docx";
     ZipSchreiben(p, teile);
-    Beschaedigen(p, "customXml/item1.xml", Schaden::LokaleKennung);
+    Beschaedigen(p, "customXml/item1.xml", Schaden::KopfZuLang);
     const std::string vorher = test::DateiLesen(p);
     auto d = Document::Open(p);
     d->Content().InsertAfter(" und nachher");
@@ -598,7 +605,6 @@ TEST(Treue, EinUnlesbarerHaupttextWirdAbgelehnt) {
         {"lokale Kennung", "word/document.xml", Schaden::LokaleKennung},
         {"Daten", "word/document.xml", Schaden::Daten},
         {"Größe über das Ende", "word/document.xml", Schaden::GroesseUeberDasEnde},
-        {"Prüfsumme der Stile", "word/styles.xml", Schaden::Pruefsumme},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -695,4 +701,111 @@ TEST(Treue, EineGeschichteDieMitEinerTabelleEndetNimmtTextUndTabellen) {
         EXPECT_EQ(txt.find("Flavo-Vorn") != std::string::npos, !nurTabelle) << txt;
         EXPECT_EQ(txt.find("Flavo-Alt") != std::string::npos, !textfeld) << txt;
     }
+}
+
+// What the log receives from the layer, as "module.procedure: text".
+std::vector<std::string> protokoll;
+void Mitschreiben(const std::string& modul, const std::string& prozedur) {
+    protokoll.push_back(modul + "." + prozedur + ": " + Err().Beschreibung);
+}
+
+// A styles part that cannot be read opens as a document with the default styles, logged with the
+// part's name; the part is saved back as it was stored.
+TEST(Treue, UnlesbareFormatvorlagenGebenDieStandardvorlagen) {
+    auto ordner = test::Scratch();
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
+    const std::string stile = "word/styles.xml";
+    struct Fall {
+        const char* name;
+        Schaden schaden;
+    } faelle[] = {
+        {"gekipptes-byte", Schaden::Daten},          {"pruefsumme", Schaden::Pruefsumme},
+        {"lokale-kennung", Schaden::LokaleKennung},  {"anderer-name", Schaden::AndererName},
+        {"groesse-ueber-das-ende", Schaden::GroesseUeberDasEnde},
+    };
+    const Protokollierer vorher = AktuellerProtokollierer();
+    SetzeProtokollierer(Mitschreiben);
+    std::vector<fs::path> gespeichert;
+    for (const auto& f : faelle) {
+        fs::path p = ordner / (std::string(f.name) + ".docx");
+        SCOPED_TRACE(p.filename().string());
+        ZipSchreiben(p, teile);
+        const std::string heil = Gespeichert(test::DateiLesen(p), stile);
+        Beschaedigen(p, stile, f.schaden);
+        // The bytes as stored; where the sizes run past the end, the ones that are there.
+        const std::string gespeichertVorher =
+            f.schaden == Schaden::GroesseUeberDasEnde ? heil : Gespeichert(test::DateiLesen(p), stile);
+        protokoll.clear();
+        {
+            auto d = Document::Open(p);
+            ASSERT_EQ(protokoll.size(), 1u);
+            EXPECT_NE(protokoll[0].find(stile), std::string::npos) << protokoll[0];
+            EXPECT_NE(protokoll[0].find(p.string()), std::string::npos) << protokoll[0];
+            EXPECT_EQ(d->Content().Text().substr(0, 9), "Absatz 0\r");
+            d->Content().InsertAfter("Flavo-Neu");
+            Range ende = d->Content();
+            ende.Collapse(wdCollapseEnd);
+            Table t = d->Tables().Add(ende, 1, 1);
+            t.Cell(1, 1).Range().InsertAfter("Flavo-Zelle");
+            t.Cell(1, 1).Range().SetBold(true);
+            EXPECT_EQ(t.Cell(1, 1).Range().Font().Size(), 10.0f);
+            d->Save();
+        }
+        auto wieder = Document::Open(p);
+        EXPECT_NE(wieder->Content().Text().find("Absatz 19Flavo-Neu\r"), std::string::npos);
+        EXPECT_EQ(wieder->Tables().Item(1).Cell(1, 1).Range().Text(), "Flavo-Zelle\r\a");
+        EXPECT_EQ(Gespeichert(test::DateiLesen(p), stile), gespeichertVorher);
+        gespeichert.push_back(p);
+    }
+    SetzeProtokollierer(vorher);
+    fs::path aus = ordner / "txt";
+    fs::create_directories(aus);
+    ASSERT_TRUE(Soffice(ordner, "txt:Text", gespeichert, aus)) << test::DateiLesen(ordner / "soffice.log");
+    for (const auto& p : gespeichert) {
+        std::string txt = test::DateiLesen(aus / (p.stem().string() + ".txt"));
+        EXPECT_NE(txt.find("Absatz 19Flavo-Neu"), std::string::npos) << p;
+        EXPECT_NE(txt.find("Flavo-Zelle"), std::string::npos) << p;
+    }
+}
+
+// A part name outside ASCII that the central directory spells in UTF-8 and the local header in
+// code page 437 (as older zip programs wrote it) is the same name.
+TEST(Treue, EinNameInCodepage437IstDerselbeName) {
+    auto ordner = test::Scratch();
+    const std::string utf8 = "word/dokument-\xC3\xBC.xml", cp437 = "word/dokument-\x81.xml";
+    Eintraege teile = PaketMitRumpf(ordner, "<w:p><w:r><w:t>Flavo-Text</w:t></w:r></w:p><w:sectPr/>");
+    // The main part goes last under its new name, so that only its local header moves the directory.
+    std::pair<std::string, std::string> haupt;
+    for (auto it = teile.begin(); it != teile.end(); ++it)
+        if (it->first == "word/document.xml") {
+            haupt = {utf8, it->second};
+            teile.erase(it);
+            break;
+        }
+    for (auto& [name, daten] : teile)
+        if (name == "_rels/.rels" || name == "[Content_Types].xml")
+            daten.replace(daten.find("word/document.xml"), 17, utf8);
+    teile.push_back(haupt);
+    fs::path p = ordner / "codepage.docx";
+    ZipSchreiben(p, teile);
+    std::string z = test::DateiLesen(p);
+    ZipStellen st = Stellen(z, utf8);
+    ASSERT_NE(st.lokal, std::string::npos);
+    // The local header: code page 437 without the UTF-8 flag, one byte shorter.
+    z.replace(st.lokal + 30, utf8.size(), cp437);
+    z[st.lokal + 26] = static_cast<char>(cp437.size());
+    z[st.lokal + 7] = static_cast<char>(static_cast<unsigned char>(z[st.lokal + 7]) & ~0x08);
+    const size_t ende = z.rfind("PK\x05\x06");
+    Setzen32(z, ende + 16, Lesen32(z, ende + 16) - 1);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << z;
+
+    {
+        auto d = Document::Open(p);
+        EXPECT_EQ(d->Content().Text(), "Flavo-Text\r");
+        d->Content().InsertAfter(" und mehr");
+        d->Save();
+    }
+    EXPECT_EQ(Document::Open(p)->Content().Text(), "Flavo-Text und mehr\r");
 }
