@@ -1,6 +1,7 @@
 #include "platform/word/Paket.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -184,7 +185,9 @@ std::string Paket::Lesen(const std::string& name) const {
     for (const auto& e : eintraege_)
         if (e.name == name) gef = &e;
     if (!gef) Beschaedigt(quelle_, "der Teil " + name + " fehlt");
-    LokalPruefen(*gef);
+    bool zuGross = false;
+    const uint64_t daten = LokalPruefen(*gef, zuGross);
+    if (zuGross) return AusVorhandenen(*gef, daten);
     zip_file_t* f = zip_fopen_index(za_, gef->index, 0);
     if (!f) Beschaedigt(quelle_, "der Teil " + name + " ist unlesbar");
     std::string r;
@@ -207,8 +210,9 @@ std::string Paket::Lesen(const std::string& name) const {
     return r;
 }
 
-void Paket::LokalPruefen(const Eintrag& e) const {
-    if (e.lokal == UINT64_MAX) return;
+uint64_t Paket::LokalPruefen(const Eintrag& e, bool& zuGross) const {
+    zuGross = false;
+    if (e.lokal == UINT64_MAX) return 0;
     const std::string& z = roh_;
     auto kaputt = [&](const std::string& warum) { Beschaedigt(quelle_, "der Teil " + e.name + " ist beschädigt: " + warum); };
     if (e.lokal + 30 > verzeichnis_ || z.compare(e.lokal, 4, "PK\x03\x04") != 0) kaputt("sein Kopf fehlt");
@@ -221,7 +225,45 @@ void Paket::LokalPruefen(const Eintrag& e) const {
     if (lokalName != e.name && (!zentralRoh || lokalName != zentralRoh) &&
         KopfName(lokalName, (Wert(z, e.lokal + 6, 2) & 0x800u) != 0) != e.name)
         kaputt("sein Kopf nennt einen anderen Namen");
-    if (daten > verzeichnis_ || e.gepackt > verzeichnis_ - daten) kaputt("seine Daten reichen über ihr Ende hinaus");
+    const uint64_t grenze = DatenGrenze(e);
+    if (daten > grenze) kaputt("sein Kopf reicht über seine Daten hinaus");
+    zuGross = e.gepackt > grenze - daten;
+    return daten;
+}
+
+uint64_t Paket::DatenGrenze(const Eintrag& e) const {
+    uint64_t grenze = verzeichnis_;
+    for (const auto& f : eintraege_)
+        if (f.lokal != UINT64_MAX && f.lokal > e.lokal) grenze = std::min(grenze, f.lokal);
+    return grenze;
+}
+
+std::string Paket::AusVorhandenen(const Eintrag& e, uint64_t daten) const {
+    auto kaputt = [&](const std::string& warum) { Beschaedigt(quelle_, "der Teil " + e.name + " ist beschädigt: " + warum); };
+    const uint64_t vorhanden = DatenGrenze(e) - daten;
+    if (e.groesse > GroessterTeil) kaputt("er ist größer als erlaubt");
+    std::string r;
+    if (e.methode == ZIP_CM_STORE) {
+        if (e.groesse > vorhanden) kaputt("seine Daten reichen über ihr Ende hinaus");
+        r = roh_.substr(daten, e.groesse);
+    } else if (e.methode == ZIP_CM_DEFLATE) {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) kaputt("seine Daten lassen sich nicht entpacken");
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(roh_.data() + daten));
+        z.avail_in = static_cast<uInt>(vorhanden);
+        r.resize(e.groesse);
+        z.next_out = reinterpret_cast<Bytef*>(r.data());
+        z.avail_out = static_cast<uInt>(r.size());
+        const int ergebnis = inflate(&z, Z_FINISH);
+        const uint64_t raus = z.total_out;
+        inflateEnd(&z);
+        if (ergebnis != Z_STREAM_END || raus != e.groesse) kaputt("seine Daten reichen über ihr Ende hinaus");
+    } else {
+        kaputt("seine Daten reichen über ihr Ende hinaus");
+    }
+    if (crc32(0L, reinterpret_cast<const Bytef*>(r.data()), static_cast<uInt>(r.size())) != e.crc)
+        kaputt("seine Daten reichen über ihr Ende hinaus");
+    return r;
 }
 
 namespace {
@@ -280,10 +322,7 @@ zip_source_t* Paket::Unberuehrt(zip_t* zo, const Eintrag& e, const std::filesyst
     // still says where they are is copied (libzip does not look at the signature either).
     if (e.lokal + 30 > verzeichnis_) unkopierbar("sein Kopf fehlt");
     const uint64_t daten = e.lokal + 30 + Wert(z, e.lokal + 26, 2) + Wert(z, e.lokal + 28, 2);
-    // Its data end where the next entry or the central directory starts.
-    uint64_t grenze = verzeichnis_;
-    for (const auto& f : eintraege_)
-        if (f.lokal != UINT64_MAX && f.lokal > e.lokal) grenze = std::min(grenze, f.lokal);
+    const uint64_t grenze = DatenGrenze(e);
     if (daten > grenze) unkopierbar("sein Kopf reicht über seine Daten hinaus");
     if (e.gepackt <= grenze - daten) return zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1);
     // Sizes that run past its data: the bytes that are there, without a data descriptor after them.

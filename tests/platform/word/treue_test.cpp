@@ -604,7 +604,6 @@ TEST(Treue, EinUnlesbarerHaupttextWirdAbgelehnt) {
         {"Prüfsumme", "word/document.xml", Schaden::Pruefsumme},
         {"lokale Kennung", "word/document.xml", Schaden::LokaleKennung},
         {"Daten", "word/document.xml", Schaden::Daten},
-        {"Größe über das Ende", "word/document.xml", Schaden::GroesseUeberDasEnde},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -721,9 +720,13 @@ TEST(Treue, UnlesbareFormatvorlagenGebenDieStandardvorlagen) {
         const char* name;
         Schaden schaden;
     } faelle[] = {
-        {"gekipptes-byte", Schaden::Daten},          {"pruefsumme", Schaden::Pruefsumme},
-        {"lokale-kennung", Schaden::LokaleKennung},  {"anderer-name", Schaden::AndererName},
+        {"gekipptes-byte", Schaden::Daten},
+        {"pruefsumme", Schaden::Pruefsumme},
+        {"lokale-kennung", Schaden::LokaleKennung},
+        {"anderer-name", Schaden::AndererName},
+        // Sizes past the end with the data whole: the styles are read from the bytes that are there.
         {"groesse-ueber-das-ende", Schaden::GroesseUeberDasEnde},
+        {"groesse-ueber-das-ende-und-gekipptes-byte", Schaden::GroesseUeberDasEnde},
     };
     const Protokollierer vorher = AktuellerProtokollierer();
     SetzeProtokollierer(Mitschreiben);
@@ -734,15 +737,25 @@ TEST(Treue, UnlesbareFormatvorlagenGebenDieStandardvorlagen) {
         ZipSchreiben(p, teile);
         const std::string heil = Gespeichert(test::DateiLesen(p), stile);
         Beschaedigen(p, stile, f.schaden);
+        const bool auchDaten = std::string(f.name).ends_with("gekipptes-byte");
+        if (auchDaten && f.schaden != Schaden::Daten) Beschaedigen(p, stile, Schaden::Daten);
         // The bytes as stored; where the sizes run past the end, the ones that are there.
-        const std::string gespeichertVorher =
-            f.schaden == Schaden::GroesseUeberDasEnde ? heil : Gespeichert(test::DateiLesen(p), stile);
+        std::string gespeichertVorher = Gespeichert(test::DateiLesen(p), stile);
+        if (f.schaden == Schaden::GroesseUeberDasEnde) gespeichertVorher = heil;
+        if (f.schaden == Schaden::GroesseUeberDasEnde && auchDaten) {
+            std::string z = test::DateiLesen(p);
+            ZipStellen st = Stellen(z, stile);
+            gespeichertVorher = z.substr(st.lokal + 30 + stile.size(), heil.size());
+        }
+        const bool lesbar = f.schaden == Schaden::GroesseUeberDasEnde && !auchDaten;
         protokoll.clear();
         {
             auto d = Document::Open(p);
-            ASSERT_EQ(protokoll.size(), 1u);
-            EXPECT_NE(protokoll[0].find(stile), std::string::npos) << protokoll[0];
-            EXPECT_NE(protokoll[0].find(p.string()), std::string::npos) << protokoll[0];
+            ASSERT_EQ(protokoll.size(), lesbar ? 0u : 1u);
+            if (!lesbar) {
+                EXPECT_NE(protokoll[0].find(stile), std::string::npos) << protokoll[0];
+                EXPECT_NE(protokoll[0].find(p.string()), std::string::npos) << protokoll[0];
+            }
             EXPECT_EQ(d->Content().Text().substr(0, 9), "Absatz 0\r");
             d->Content().InsertAfter("Flavo-Neu");
             Range ende = d->Content();
@@ -750,7 +763,7 @@ TEST(Treue, UnlesbareFormatvorlagenGebenDieStandardvorlagen) {
             Table t = d->Tables().Add(ende, 1, 1);
             t.Cell(1, 1).Range().InsertAfter("Flavo-Zelle");
             t.Cell(1, 1).Range().SetBold(true);
-            EXPECT_EQ(t.Cell(1, 1).Range().Font().Size(), 10.0f);
+            EXPECT_EQ(t.Cell(1, 1).Range().Font().Size(), lesbar ? 11.0f : 10.0f);  // the styles' 11 pt, or the default 10
             d->Save();
         }
         auto wieder = Document::Open(p);
@@ -808,4 +821,43 @@ TEST(Treue, EinNameInCodepage437IstDerselbeName) {
         d->Save();
     }
     EXPECT_EQ(Document::Open(p)->Content().Text(), "Flavo-Text und mehr\r");
+}
+
+// A main part whose compressed size runs past its data (LibreOffice opens such a file with its text
+// intact) is read from the bytes that are there, when they inflate to exactly the size and the
+// checksum the directory gives; damaged data besides is still refused.
+TEST(Treue, EinHaupttextMitZuGrosserGepackterGroesseWirdGelesen) {
+    auto ordner = test::Scratch();
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
+    fs::path p = ordner / "zu-gross.docx";
+    ZipSchreiben(p, teile);
+    Beschaedigen(p, "word/document.xml", Schaden::GroesseUeberDasEnde);
+    {
+        auto d = Document::Open(p, {}, true);
+        EXPECT_EQ(d->Content().Text().substr(0, 9), "Absatz 0\r");
+        EXPECT_NE(d->Content().Text().find("Absatz 99\r"), std::string::npos);
+        d->SaveAs(ordner / "unberuehrt.docx");
+        EXPECT_EQ(Document::Open(ordner / "unberuehrt.docx")->Content().Text(), d->Content().Text());
+    }
+    {
+        auto d = Document::Open(p);
+        d->Content().InsertAfter(" und nachher");
+        d->Save();
+    }
+    EXPECT_NE(Document::Open(p)->Content().Text().find("Absatz 99 und nachher\r"), std::string::npos);
+    fs::path aus = ordner / "txt";
+    fs::create_directories(aus);
+    ASSERT_TRUE(Soffice(ordner, "txt:Text", {p, ordner / "unberuehrt.docx"}, aus)) << test::DateiLesen(ordner / "soffice.log");
+    EXPECT_NE(test::DateiLesen(aus / "zu-gross.txt").find("Absatz 99 und nachher"), std::string::npos);
+    EXPECT_NE(test::DateiLesen(aus / "unberuehrt.txt").find("Absatz 99"), std::string::npos);
+
+    fs::path q = ordner / "zu-gross-und-kaputt.docx";
+    ZipSchreiben(q, teile);
+    Beschaedigen(q, "word/document.xml", Schaden::GroesseUeberDasEnde);
+    Beschaedigen(q, "word/document.xml", Schaden::Daten);
+    const std::string vorher = test::DateiLesen(q);
+    EXPECT_EQ(Nummer([&] { Document::Open(q); }), word::fehler::DateiBeschaedigt);
+    EXPECT_EQ(test::DateiLesen(q), vorher);
 }
