@@ -15,6 +15,7 @@
 #include "platform/word/Word.h"
 #include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
+#include "dokumente.h"
 #include "testsupport.h"
 #include "zipeintraege.h"
 
@@ -700,6 +701,26 @@ TEST(Treue, EineGeschichteDieMitEinerTabelleEndetNimmtTextUndTabellen) {
         EXPECT_EQ(txt.find("Flavo-Vorn") != std::string::npos, !nurTabelle) << txt;
         EXPECT_EQ(txt.find("Flavo-Alt") != std::string::npos, !textfeld) << txt;
     }
+
+    // A comment whose text is only a table.
+    fs::path k = test::MitKoerper(ordner, R"(<w:p><w:commentRangeStart w:id="0"/><w:r><w:t>Netto</w:t></w:r>)"
+                                          R"(<w:commentRangeEnd w:id="0"/><w:r><w:commentReference w:id="0"/></w:r></w:p>)");
+    Eintraege e = ZipLesen(k);
+    for (auto& [name, xml] : e)
+        if (name == "word/comments.xml") {
+            const size_t a = xml.find(">", xml.find("<w:comment w:id=\"0\"")) + 1;
+            xml.replace(a, xml.find("</w:comment>", a) - a, tabelle);
+        }
+    ZipSchreiben(k, e);
+    {
+        auto d = Document::Open(k);
+        Range r = d->Comments().Item(1).Range();
+        EXPECT_EQ(r.Text(), "Flavo-Alt\r\a\r\a");
+        r.Collapse(wdCollapseEnd);
+        r.InsertAfter("Flavo-Kommentar");
+        d->Save();
+    }
+    EXPECT_EQ(Document::Open(k)->Comments().Item(1).Range().Text(), "Flavo-Alt\r\a\r\aFlavo-Kommentar");
 }
 
 // What the log receives from the layer, as "module.procedure: text".
