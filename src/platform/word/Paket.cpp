@@ -311,19 +311,20 @@ zip_int64_t RohLesen(void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cm
 
 }  // namespace
 
-zip_source_t* Paket::Unberuehrt(zip_t* zo, const Eintrag& e, const std::filesystem::path& ziel) const {
+zip_source_t* Paket::Unberuehrt(zip_t* zo, const Eintrag& e, std::string& warum) const {
     // Where the sizes fit, libzip copies the entry itself.
     if (e.lokal == UINT64_MAX) return zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1);
     const std::string& z = roh_;
-    auto unkopierbar = [&](const std::string& warum) {
-        ZugriffsFehler(ziel, "der Teil " + e.name + " der Vorlage lässt sich nicht übernehmen: " + warum);
+    auto unkopierbar = [&](const std::string& grund) -> zip_source_t* {
+        warum = "der Teil " + e.name + " der Vorlage lässt sich nicht übernehmen: " + grund;
+        return nullptr;
     };
     // Copying needs no more than where the data start: a header with a damaged signature that
     // still says where they are is copied (libzip does not look at the signature either).
-    if (e.lokal + 30 > verzeichnis_) unkopierbar("sein Kopf fehlt");
+    if (e.lokal + 30 > verzeichnis_) return unkopierbar("sein Kopf fehlt");
     const uint64_t daten = e.lokal + 30 + Wert(z, e.lokal + 26, 2) + Wert(z, e.lokal + 28, 2);
     const uint64_t grenze = DatenGrenze(e);
-    if (daten > grenze) unkopierbar("sein Kopf reicht über seine Daten hinaus");
+    if (daten > grenze) return unkopierbar("sein Kopf reicht über seine Daten hinaus");
     if (e.gepackt <= grenze - daten) return zip_source_zip(zo, za_, e.index, ZIP_FL_COMPRESSED, 0, -1);
     // Sizes that run past its data: the bytes that are there, without a data descriptor after them.
     uint64_t laenge = grenze - daten;
@@ -389,7 +390,13 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
             hinzu(e.name, zip_source_buffer(zo, it->second.data(), it->second.size(), 0), true, e.mtime ? e.mtime : jetzt);
         } else {
             // Untouched: the compressed bytes as they were.
-            hinzu(e.name, Unberuehrt(zo, e, ziel), false, 0, e.methode == ZIP_CM_STORE);
+            std::string warum;
+            zip_source_t* s = Unberuehrt(zo, e, warum);
+            if (!s && !warum.empty()) {
+                zip_discard(zo);
+                ZugriffsFehler(ziel, warum);
+            }
+            hinzu(e.name, s, false, 0, e.methode == ZIP_CM_STORE);
         }
     }
     for (const auto& [name, inhalt] : neu) {

@@ -50,9 +50,9 @@ private:
         uint32_t crc = 0;
     };
     // The source that copies an entry nobody read into the new archive: its stored bytes as they
-    // are, also where its sizes run past the end of its data. 75 naming the part where its bytes
-    // cannot be found at all.
-    zip_source* Unberuehrt(zip* zo, const Eintrag& e, const std::filesystem::path& ziel) const;
+    // are, also where its sizes run past the end of its data. Null with `warum` set where its
+    // bytes cannot be found at all.
+    zip_source* Unberuehrt(zip* zo, const Eintrag& e, std::string& warum) const;
     // The local header of an entry about to be read: it must be one, name the entry and agree
     // with the central directory, and the data must start before the next entry. Returns where
     // they start; `zuGross` when the compressed size runs past that entry (or the directory).
