@@ -51,6 +51,26 @@ bool Soffice(const fs::path& ordner, const std::string& ziel, const std::vector<
     return std::system(befehl.c_str()) == 0;
 }
 
+// LibreOffice's text export of each file; a failed conversion is a test failure (and no texts).
+std::map<fs::path, std::string> LibreOfficeTexte(const fs::path& ordner, const std::vector<fs::path>& dateien) {
+    const fs::path aus = ordner / "txt";
+    fs::create_directories(aus);
+    std::map<fs::path, std::string> r;
+    if (!Soffice(ordner, "txt:Text", dateien, aus)) {
+        ADD_FAILURE() << test::DateiLesen(ordner / "soffice.log");
+        return r;
+    }
+    for (const auto& d : dateien) r[d] = test::DateiLesen(aus / (d.stem().string() + ".txt"));
+    return r;
+}
+
+// Paragraphs "Absatz 0" to "Absatz n-1".
+std::string Absaetze(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    return text;
+}
+
 const std::set<std::string> BEARBEITET = {"word/document.xml", "word/comments.xml", "[Content_Types].xml",
                                           "word/_rels/document.xml.rels"};
 
@@ -567,11 +587,8 @@ TEST(Treue, EinBeschaedigterUnbenutzterTeilHindertNicht) {
         }
         gespeichert.push_back(p);
     }
-    fs::path aus = ordner / "txt";
-    fs::create_directories(aus);
-    ASSERT_TRUE(Soffice(ordner, "txt:Text", gespeichert, aus)) << test::DateiLesen(ordner / "soffice.log");
-    for (const auto& p : gespeichert)
-        EXPECT_NE(test::DateiLesen(aus / (p.stem().string() + ".txt")).find("Vorher und nachher"), std::string::npos) << p;
+    for (const auto& [p, txt] : LibreOfficeTexte(ordner, gespeichert))
+        EXPECT_NE(txt.find("Vorher und nachher"), std::string::npos) << p;
 
     // A local header that says its data start behind the next entry: nothing to copy, the file stays.
     fs::path p = ordner / "ohne-kopf.docx";
@@ -594,8 +611,7 @@ TEST(Treue, EinBeschaedigterUnbenutzterTeilHindertNicht) {
 // part, and the file stays as it was.
 TEST(Treue, EinUnlesbarerHaupttextWirdAbgelehnt) {
     auto ordner = test::Scratch();
-    std::string text;
-    for (int i = 0; i < 100; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    const std::string text = Absaetze(100);
     const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
     struct Fall {
         const char* name;
@@ -689,12 +705,8 @@ TEST(Treue, EineGeschichteDieMitEinerTabelleEndetNimmtTextUndTabellen) {
         }
         bearbeitet.push_back(neu);
     }
-    fs::path aus = ordner / "txt";
-    fs::create_directories(aus);
-    ASSERT_TRUE(Soffice(ordner, "txt:Text", bearbeitet, aus)) << test::DateiLesen(ordner / "soffice.log");
-    for (const auto& p : bearbeitet) {
+    for (const auto& [p, txt] : LibreOfficeTexte(ordner, bearbeitet)) {
         SCOPED_TRACE(p.filename().string());
-        std::string txt = test::DateiLesen(aus / (p.stem().string() + ".txt"));
         const bool nurTabelle = p.string().find("nur-tabelle") != std::string::npos;
         const bool textfeld = p.string().find("textfeld") != std::string::npos;
         for (const char* s : {"Flavo-Danach", "Flavo-Neuzelle"}) EXPECT_NE(txt.find(s), std::string::npos) << s << "\n" << txt;
@@ -733,8 +745,7 @@ void Mitschreiben(const std::string& modul, const std::string& prozedur) {
 // part's name; the part is saved back as it was stored.
 TEST(Treue, UnlesbareFormatvorlagenGebenDieStandardvorlagen) {
     auto ordner = test::Scratch();
-    std::string text;
-    for (int i = 0; i < 20; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    const std::string text = Absaetze(20);
     const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
     const std::string stile = "word/styles.xml";
     struct Fall {
@@ -794,11 +805,7 @@ TEST(Treue, UnlesbareFormatvorlagenGebenDieStandardvorlagen) {
         gespeichert.push_back(p);
     }
     SetzeProtokollierer(vorher);
-    fs::path aus = ordner / "txt";
-    fs::create_directories(aus);
-    ASSERT_TRUE(Soffice(ordner, "txt:Text", gespeichert, aus)) << test::DateiLesen(ordner / "soffice.log");
-    for (const auto& p : gespeichert) {
-        std::string txt = test::DateiLesen(aus / (p.stem().string() + ".txt"));
+    for (const auto& [p, txt] : LibreOfficeTexte(ordner, gespeichert)) {
         EXPECT_NE(txt.find("Absatz 19Flavo-Neu"), std::string::npos) << p;
         EXPECT_NE(txt.find("Flavo-Zelle"), std::string::npos) << p;
     }
@@ -849,8 +856,7 @@ TEST(Treue, EinNameInCodepage437IstDerselbeName) {
 // checksum the directory gives; damaged data besides is still refused.
 TEST(Treue, EinHaupttextMitZuGrosserGepackterGroesseWirdGelesen) {
     auto ordner = test::Scratch();
-    std::string text;
-    for (int i = 0; i < 100; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    const std::string text = Absaetze(100);
     const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
     fs::path p = ordner / "zu-gross.docx";
     ZipSchreiben(p, teile);
@@ -868,11 +874,9 @@ TEST(Treue, EinHaupttextMitZuGrosserGepackterGroesseWirdGelesen) {
         d->Save();
     }
     EXPECT_NE(Document::Open(p)->Content().Text().find("Absatz 99 und nachher\r"), std::string::npos);
-    fs::path aus = ordner / "txt";
-    fs::create_directories(aus);
-    ASSERT_TRUE(Soffice(ordner, "txt:Text", {p, ordner / "unberuehrt.docx"}, aus)) << test::DateiLesen(ordner / "soffice.log");
-    EXPECT_NE(test::DateiLesen(aus / "zu-gross.txt").find("Absatz 99 und nachher"), std::string::npos);
-    EXPECT_NE(test::DateiLesen(aus / "unberuehrt.txt").find("Absatz 99"), std::string::npos);
+    auto texte = LibreOfficeTexte(ordner, {p, ordner / "unberuehrt.docx"});
+    EXPECT_NE(texte[p].find("Absatz 99 und nachher"), std::string::npos);
+    EXPECT_NE(texte[ordner / "unberuehrt.docx"].find("Absatz 99"), std::string::npos);
 
     fs::path q = ordner / "zu-gross-und-kaputt.docx";
     ZipSchreiben(q, teile);
