@@ -66,7 +66,7 @@ std::string KopfName(const std::string& roh, bool utf8) {
         0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
         0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
         0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
+    };
     if (utf8 || Utf8(Utf16(roh)) == roh) return roh;
     std::string r;
     for (char c : roh) {
@@ -257,12 +257,13 @@ std::string Paket::AusVorhandenen(const Eintrag& e, uint64_t daten) const {
         const int ergebnis = inflate(&z, Z_FINISH);
         const uint64_t raus = z.total_out;
         inflateEnd(&z);
-        if (ergebnis != Z_STREAM_END || raus != e.groesse) kaputt("seine Daten reichen über ihr Ende hinaus");
+        if (ergebnis != Z_STREAM_END || raus != e.groesse)
+            kaputt("seine gepackte Größe reicht über seine Daten hinaus, und diese sind unvollständig");
     } else {
         kaputt("seine Daten reichen über ihr Ende hinaus");
     }
     if (crc32(0L, reinterpret_cast<const Bytef*>(r.data()), static_cast<uInt>(r.size())) != e.crc)
-        kaputt("seine Daten reichen über ihr Ende hinaus");
+        kaputt("seine gepackte Größe reicht über seine Daten hinaus, und diese passen nicht zu ihrer Prüfsumme");
     return r;
 }
 
