@@ -1,6 +1,7 @@
 // A .docx as the component meets it: open, read every table, cell, comment and range, edit,
 // save, reopen. Damaged input may be refused with a runtime error; anything else (a crash, a
 // foreign exception, a saved file that does not open again or reads differently) is a finding.
+#include <iconv.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -61,6 +62,17 @@ std::string Lesen(Document& d) {
     return r;
 }
 
+// Whether the text is UTF-8 to iconv (half of a character outside the BMP is not).
+bool IstUtf8(const std::string& s) {
+    iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+    std::string ein = s, aus(s.size() * 4 + 4, '\0');
+    char *e = ein.data(), *a = aus.data();
+    size_t el = ein.size(), al = aus.size();
+    const bool gut = iconv(cd, &e, &el, &a, &al) != static_cast<size_t>(-1) && el == 0;
+    iconv_close(cd);
+    return gut;
+}
+
 // Edits chosen by the input's bytes, so that different inputs take different paths.
 void Bearbeiten(Document& d, const std::uint8_t* data, std::size_t size) {
     auto byte = [&](std::size_t i) -> int32_t { return size ? data[(i * 7919) % size] : 0; };
@@ -105,9 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string gespeichert;
     try {
         auto d = Document::Open(ein);
-        Lesen(*d);
+        const bool ganz = IstUtf8(Lesen(*d));
         Bearbeiten(*d, data, size);
         gespeichert = Lesen(*d);
+        // Edits at whole characters leave whole characters.
+        if (ganz && !IstUtf8(gespeichert)) Befund("an edit split a character");
         d->SaveAs(aus);
     } catch (const Laufzeitfehler&) {
         return 0;  // refused with the layer's own error: damaged input, or an edit it does not allow

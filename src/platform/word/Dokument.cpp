@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/word/Kern.h"
+#include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
 
 namespace flavo::word {
@@ -45,6 +46,20 @@ std::string Aufloesen(const std::string& quelle, const std::string& ziel) {
     std::string r;
     for (size_t i = 0; i < teile.size(); ++i) r += (i ? "/" : "") + teile[i];
     return r;
+}
+
+// What could not be read goes to the error log, as a trapped failure of the opening.
+void StileUnlesbar(const std::filesystem::path& p, const std::string& teil, const std::string& warum) {
+    const std::string kopf = "kann nicht geöffnet werden: ";
+    const auto grund = warum.find(kopf);
+    Falle f{"Word", "Documents.Open"};
+    f(0, [&] {
+        throw Laufzeitfehler(fehler::DateiBeschaedigt,
+                             "Die Formatvorlagen " + teil + " der Datei " + p.string() +
+                                 " sind unlesbar; das Dokument wird mit den Standardformatvorlagen geöffnet (" +
+                                 (grund == std::string::npos ? warum : warum.substr(grund + kopf.size())) + ").",
+                             "Word");
+    });
 }
 }  // namespace
 
@@ -126,7 +141,16 @@ void Kern::Laden(const std::filesystem::path& p, bool nurLesen, const std::strin
                 kaputt("der Kommentarteil ist unlesbar");
         }
     }
-    if (std::string s = ZielNachTyp(hauptName, "/styles"); !s.empty() && paket.Hat(s)) stile = Teil(s, true);
+    if (std::string s = ZielNachTyp(hauptName, "/styles"); !s.empty() && paket.Hat(s)) {
+        try {
+            stile = Teil(s, true);
+        } catch (const Laufzeitfehler& e) {
+            if (e.Nummer() != fehler::DateiBeschaedigt) throw;
+            // As the word processor does, a document whose styles cannot be read opens with the
+            // default styles; the part is written back as it was stored, since nothing edits it.
+            StileUnlesbar(p, s, e.Beschreibung());
+        }
+    }
     if (stile)
         for (auto st = stile->doc.document_element().child("w:style"); st; st = st.next_sibling("w:style"))
             stilNach.emplace(st.attribute("w:styleId").value(), st);
@@ -214,7 +238,7 @@ std::string Kern::Speichern(const std::filesystem::path& ziel) {
     if (!neueSperre) neueSperre = Sperre::Nehmen(echt, Autor());
     std::map<std::string, std::string> neu;
     for (auto& [name, t] : teile) {
-        if (t->geaendert) XmlSchreiben(t->doc, neu[name]);
+        if (t->geaendert) XmlSchreiben(t->doc, neu[name], name);
     }
     const Ersetzt ersetzt = paket.Schreiben(echt, neu, unveraendert);
     // The package now holds the written parts: a checkpoint that takes unchanged parts from it

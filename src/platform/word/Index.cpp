@@ -287,6 +287,16 @@ const Einheit& Index::E(int32_t p) const {
     return s.e[static_cast<size_t>(p - Start(s))];
 }
 
+int32_t Index::Ganz(int32_t p, bool ende) const {
+    if (p <= 0 || p >= gesamt) return p;
+    const Einheit& vor = E(p - 1);
+    const Einheit& nach = E(p);
+    bool geteilt = vor.art == Art::Zeichen && nach.art == Art::Zeichen && vor.z >= 0xD800 && vor.z < 0xDC00 &&
+                   nach.z >= 0xDC00 && nach.z < 0xE000;
+    if (!geteilt) return p;
+    return ende ? p + 1 : p - 1;
+}
+
 const Stueck* Index::StueckVon(pugi::xml_node n) const {
     for (; n; n = n.parent()) {
         auto it = nachWurzel.find(n.internal_object());
@@ -687,14 +697,19 @@ const Index& Kern::Idx(Geschichte& g) {
         for (Stueck* s : liste)
             if (s->alt) Messen(*this, g, *s);
     }
-    if (x.gesamt == 0 && g.typ != Geschichte::Typ::Textfeld) {
-        // There is always a final paragraph mark: a story stored without any paragraph (a body of
-        // only its section properties) gets an empty one where the word processor adds it on
-        // opening, before the body's section properties. The part is written again only when
-        // the story is edited.
-        pugi::xml_node letzte = g.wurzel.last_child();
-        while (letzte && letzte.type() != pugi::node_element) letzte = letzte.previous_sibling();
-        pugi::xml_node p = letzte && IstW(letzte, "sectPr") ? g.wurzel.insert_child_before("w:p", letzte) : g.wurzel.append_child("w:p");
+    if (x.gesamt == 0 || x.E(x.gesamt - 1).art != Art::Absatz) {
+        // There is always a final paragraph mark: a story stored without one (a body of only its
+        // section properties, an empty text box, a story that ends with a table) gets an empty
+        // paragraph where the word processor adds it on opening, before the body's section
+        // properties. The part is written again only when the story is edited.
+        auto anhaengen = [](pugi::xml_node wurzel) {
+            pugi::xml_node letzte = wurzel.last_child();
+            while (letzte && letzte.type() != pugi::node_element) letzte = letzte.previous_sibling();
+            return letzte && IstW(letzte, "sectPr") ? wurzel.insert_child_before("w:p", letzte) : wurzel.append_child("w:p");
+        };
+        pugi::xml_node p = anhaengen(g.wurzel);
+        if (!p) return x;
+        if (g.spiegel) anhaengen(g.spiegel);
         Eingefuegt(g, p);
         return Idx(g);
     }
@@ -788,9 +803,11 @@ std::shared_ptr<Bereich> Kern::NeuerBereich(const std::shared_ptr<Geschichte>& g
     auto b = std::make_shared<Bereich>();
     b->k = shared_from_this();
     b->g = g;
-    int32_t n = Idx(*g).Gesamt();
-    b->s = std::clamp(std::min(s, e), 0, n);
-    b->e = std::clamp(std::max(s, e), 0, n);
+    const Index& x = Idx(*g);
+    int32_t n = x.Gesamt();
+    b->s = x.Ganz(std::clamp(std::min(s, e), 0, n), false);
+    // An insertion point stays one (before the character), so it never takes a character in.
+    b->e = s == e ? b->s : x.Ganz(std::clamp(std::max(s, e), 0, n), true);
     auto& liste = g->bereiche;
     liste.erase(std::remove_if(liste.begin(), liste.end(), [](const auto& w) { return w.expired(); }), liste.end());
     liste.push_back(b);
@@ -957,8 +974,8 @@ void Kern::TextfeldWurzeln(int32_t formId, pugi::xml_node& haupt_, pugi::xml_nod
 std::string Kern::Text(Geschichte& g, int32_t a, int32_t b) {
     const Index& x = Idx(g);
     std::u16string t;
-    a = std::clamp(a, 0, x.Gesamt());
-    b = std::clamp(b, a, x.Gesamt());
+    a = x.Ganz(std::clamp(a, 0, x.Gesamt()), false);
+    b = x.Ganz(std::clamp(b, a, x.Gesamt()), true);
     x.Fuer(a, b, [&](int32_t, const Einheit& u) {
         switch (u.art) {
             case Art::Zeichen:

@@ -182,6 +182,9 @@ struct Index {
     // The part holding position p (p < Gesamt()).
     const Stueck& StueckBei(int32_t p) const;
     const Einheit& E(int32_t p) const;
+    // Positions never split a character: p between the two halves of a surrogate pair moves to
+    // the character's start, or to its end for the end of a range (`ende`).
+    int32_t Ganz(int32_t p, bool ende) const;
     // Calls f(position, unit) for the units of [a, b).
     template <class F>
     void Fuer(int32_t a, int32_t b, F&& f) const {
@@ -379,9 +382,10 @@ struct Kern : std::enable_shared_from_this<Kern> {
 // How a part is parsed: with its declaration, and with blank text kept (w:t of a space).
 inline constexpr unsigned XmlLesart = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
 // A part's XML as it is written into the package, appended straight to `ziel` (no stream buffer
-// growing beside it).
-void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel);
-std::u16string U16(const char* s);
+// growing beside it). Bytes that are no UTF-8 (from a damaged part read in) are never written:
+// an error naming the part `teil`, and `ziel` as it was.
+void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel, const std::string& teil);
+std::u16string U16(const char* s);  // a lone surrogate becomes U+FFFD
 std::string U8(const std::u16string& s);
 bool IstW(pugi::xml_node n, const char* lokal);  // n is w:<lokal>
 // Inserts child `name` into the property element `pr` at its place in the schema sequence `ordnung`.

@@ -35,6 +35,12 @@ Kern& K(const std::shared_ptr<Kern>& k) {
 
 int32_t Gesamt(Bereich& b) { return b.k->Idx(*b.g).Gesamt(); }
 
+// An edge a caller sets: clamped to the story and off the middle of a character.
+int32_t Kante(Bereich& b, int32_t p, bool ende) {
+    const Index& x = b.k->Idx(*b.g);
+    return x.Ganz(std::clamp(p, 0, x.Gesamt()), ende);
+}
+
 // Where text goes that is added at the end of [s, e): before an end-of-cell mark that ends the
 // range, before the story's final paragraph mark.
 int32_t PunktAmEnde(Bereich& b) {
@@ -195,9 +201,14 @@ int32_t KanteBewegen(Bereich& b, int32_t& kante, int32_t einheit, int32_t anzahl
     const Index& x = b.k->Idx(*b.g);
     int32_t bewegt = 0;
     if (einheit == wdCharacter) {
-        int32_t neu = std::clamp(kante + anzahl, 0, x.Gesamt());
-        bewegt = neu - kante;
-        kante = neu;
+        // By whole characters: a character outside the BMP is one step over both its halves.
+        const int32_t schritt = anzahl < 0 ? -1 : 1;
+        for (int32_t i = 0; i != anzahl; i += schritt) {
+            int32_t neu = kante + schritt;
+            if (neu < 0 || neu > x.Gesamt()) break;
+            kante = x.Ganz(neu, schritt > 0);
+            bewegt += schritt;
+        }
     } else if (einheit == wdWord) {
         kante = WortZiel(x, kante, anzahl, bewegt);
     } else {
@@ -339,19 +350,18 @@ int32_t Range::Start() const { return B(b_).s; }
 int32_t Range::End() const { return B(b_).e; }
 void Range::SetStart(int32_t p) {
     Bereich& b = B(b_);
-    b.s = std::clamp(p, 0, Gesamt(b));
+    b.s = Kante(b, p, false);
     if (b.s > b.e) b.e = b.s;
 }
 void Range::SetEnd(int32_t p) {
     Bereich& b = B(b_);
-    b.e = std::clamp(p, 0, Gesamt(b));
+    b.e = Kante(b, p, true);
     if (b.e < b.s) b.s = b.e;
 }
 void Range::SetRange(int32_t s, int32_t e) {
     Bereich& b = B(b_);
-    int32_t n = Gesamt(b);
-    b.s = std::clamp(std::min(s, e), 0, n);
-    b.e = std::clamp(std::max(s, e), 0, n);
+    b.s = Kante(b, std::min(s, e), false);
+    b.e = s == e ? b.s : Kante(b, std::max(s, e), true);
 }
 std::string Range::Text() const {
     Bereich& b = B(b_);

@@ -51,10 +51,22 @@ private:
         int32_t methode = 0;  // compression method in the archive
         uint64_t lokal = UINT64_MAX;  // where its local header starts; unknown in a ZIP64 directory
         uint64_t gepackt = 0;         // its compressed size, as the central directory says
+        uint64_t groesse = 0;         // its size and checksum, as the central directory says
+        uint32_t crc = 0;
     };
+    // The source that copies an entry nobody read into the new archive: its stored bytes as they
+    // are, also where its sizes run past the end of its data. Null with `warum` set where its
+    // bytes cannot be found at all.
+    zip_source* Unberuehrt(zip* zo, const Eintrag& e, std::string& warum) const;
     // The local header of an entry about to be read: it must be one, name the entry and agree
-    // with the central directory, and the data must end before the central directory starts.
-    void LokalPruefen(const Eintrag& e) const;
+    // with the central directory, and the data must start before the next entry. Returns where
+    // they start; `zuGross` when the compressed size runs past that entry (or the directory).
+    uint64_t LokalPruefen(const Eintrag& e, bool& zuGross) const;
+    // Where the entry's data end at the latest: the next entry's local header or the directory.
+    uint64_t DatenGrenze(const Eintrag& e) const;
+    // A part whose compressed size runs past its data, read from the bytes that are there as
+    // other readers do: only when they inflate to exactly the size and checksum the directory gives.
+    std::string AusVorhandenen(const Eintrag& e, uint64_t daten) const;
     uint64_t verzeichnis_ = 0;  // where the central directory starts
     void Schliessen();
     void AusPuffer(const std::string& wo);

@@ -37,6 +37,7 @@ struct Sicherungspunkt {
     std::map<std::string, std::shared_ptr<Geschichte>> kommentarG;
     std::map<int32_t, std::shared_ptr<Geschichte>> textfeldG;
     std::optional<Auswahl> auswahl;
+    std::vector<int32_t> vml;  // the keys of the main story's VML-only shapes, in document order
 };
 
 Kern::Kern() = default;
@@ -72,7 +73,7 @@ void Kern::SicherungSetzen() {
         Sicherungspunkt::Teilstand& st = p->teile[name];
         st.geaendert = t->geaendert;
         // An unchanged part is the package's; only a changed one has to be kept here.
-        if (t->geaendert || !paket.Hat(name)) XmlSchreiben(t->doc, st.xml);
+        if (t->geaendert || !paket.Hat(name)) XmlSchreiben(t->doc, st.xml, name);
     }
     if (kommentarTeil) p->kommentarName = kommentarTeil->name;
     if (stile) p->stilName = stile->name;
@@ -93,6 +94,10 @@ void Kern::SicherungSetzen() {
         auto it = nr.find(a->tbl.internal_object());
         if (it != nr.end()) p->tabellen.push_back({a, it->second});
     }
+    // A VML-only shape has no id of its own in the XML, only the key the layer gave it: going
+    // back gives each such shape again the key it had here, by its place among them.
+    for (const FormInfo& f : Idx(*hauptG).Formen())
+        if (f.id < 0) p->vml.push_back(f.id);
     p->kommentarG = kommentarG;
     p->textfeldG = textfeldG;
     if (Auswahl* a = AuswahlDerAnwendung()) p->auswahl = *a;
@@ -160,6 +165,15 @@ void Kern::SicherungZurueck() {
         };
         hauptG->wurzel = haupt->doc.document_element().child("w:body");
         nochmal(*hauptG);
+        if (!p->vml.empty()) {
+            std::vector<pugi::xml_node> vml;
+            for (const FormInfo& f : Idx(*hauptG).Formen())
+                if (f.id < 0) vml.push_back(f.aussen);
+            vmlSchluessel.clear();
+            if (vml.size() == p->vml.size())
+                for (size_t i = 0; i < vml.size(); ++i) vmlSchluessel[vml[i].internal_object()] = p->vml[i];
+            nochmal(*hauptG);
+        }
         // Stories made since the checkpoint are gone with their comments and boxes.
         for (auto& [id, g] : kommentarG)
             if (!p->kommentarG.count(id) || p->kommentarG[id] != g) g->gueltig = false;

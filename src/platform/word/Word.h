@@ -6,7 +6,10 @@
 // Positions count UTF-16 units of text plus one position for each paragraph mark, each
 // end-of-cell mark and each end-of-row mark. Text shows a paragraph mark as "\r", an end-of-cell
 // or end-of-row mark as "\r\a", a line break as "\v" and a tab as "\t". Comment marks, bookmarks
-// and anchored drawings take no position.
+// and anchored drawings take no position. A character outside the BMP is two units but one
+// character: a position given between its halves moves to its start (the start of a range, an
+// insertion point) or to its end (the end of a range), and moving by characters steps over it at
+// once. Every story ends with a paragraph mark, also one stored ending with a table.
 //
 // Document and Application are COM objects (held in ComPtr, asked for by their IID). Everything
 // else is a light handle that refers into its document: copies of a handle are the same object

@@ -6,14 +6,56 @@
 
 namespace flavo::word::detail {
 
-void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel) {
+namespace {
+// The first byte from `von` on where s is no UTF-8 (a cut or overlong sequence, a surrogate, a
+// code point past U+10FFFF); npos when it all is.
+size_t KeinUtf8(const std::string& s, size_t von) {
+    const size_t n = s.size();
+    for (size_t i = von; i < n;) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t laenge;
+        uint32_t cp, kleinster;
+        if ((c & 0xE0) == 0xC0) {
+            laenge = 2, cp = c & 0x1Fu, kleinster = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            laenge = 3, cp = c & 0x0Fu, kleinster = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            laenge = 4, cp = c & 0x07u, kleinster = 0x10000;
+        } else {
+            return i;
+        }
+        if (i + laenge > n) return i;
+        for (size_t k = 1; k < laenge; ++k) {
+            const auto f = static_cast<unsigned char>(s[i + k]);
+            if ((f & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (f & 0x3Fu);
+        }
+        if (cp < kleinster || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return i;
+        i += laenge;
+    }
+    return std::string::npos;
+}
+}  // namespace
+
+void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel, const std::string& teil) {
     struct InText : pugi::xml_writer {
         std::string& s;
         explicit InText(std::string& z) : s(z) {}
         void write(const void* daten, size_t n) override { s.append(static_cast<const char*>(daten), n); }
     };
+    const size_t anfang = ziel.size();
     InText schreiber(ziel);
     doc.save(schreiber, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    // The last look before the bytes leave: what no XML reader would take is not written.
+    if (size_t stelle = KeinUtf8(ziel, anfang); stelle != std::string::npos) {
+        ziel.resize(anfang);
+        Fehler(flavo::fehler::UngueltigerAufruf, "Der Teil " + teil + " enthielte an Byte " + std::to_string(stelle - anfang) +
+                                                    " kein gültiges UTF-8 und wird nicht geschrieben.");
+    }
 }
 
 void Fehler(int32_t nummer, const std::string& text) {
@@ -36,7 +78,18 @@ void Fehler(int32_t nummer, const std::string& text) {
 
 void Nothing() { throw Laufzeitfehler(flavo::fehler::ObjektNichtFestgelegt); }
 
-std::u16string U16(const char* s) { return Utf16(s ? std::string(s) : std::string()); }
+std::u16string U16(const char* s) {
+    std::u16string t = Utf16(s ? std::string(s) : std::string());
+    // Half of a character (a lone surrogate, as a cut string holds it) is no character a part can store.
+    for (size_t i = 0; i < t.size(); ++i) {
+        const bool hoch = t[i] >= 0xD800 && t[i] < 0xDC00, tief = t[i] >= 0xDC00 && t[i] < 0xE000;
+        if (hoch && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000)
+            ++i;
+        else if (hoch || tief)
+            t[i] = 0xFFFD;
+    }
+    return t;
+}
 std::string U8(const std::u16string& s) { return Utf8(s); }
 
 bool IstW(pugi::xml_node n, const char* lokal) {

@@ -67,4 +67,46 @@ TEST(Sicherungspunkt, GehtZurückMitDenGriffenDerAufrufer) {
     EXPECT_EQ(Fehlernummer([&] { doc->ZumSicherungspunkt(); }), flavo::fehler::UngueltigerAufruf);
 }
 
+// A text box stored in VML only (as older word processors write it) has no id in the XML: going
+// back keeps its handle and the range of its text, and the collection hands out the same shape.
+TEST(Sicherungspunkt, BehaeltDieGriffeVonVmlTextfeldern) {
+    const auto ordner = test::Scratch();
+    {
+        auto d = Document::Neu();
+        d->Content().InsertAfter("Rechnung");
+        for (int i = 0; i < 2; ++i) {
+            Shape s = d->Shapes().AddTextbox(msoTextOrientationHorizontal, 70, 100.0f + 60.0f * i, 200, 40, d->Range(0, 0));
+            s.TextFrame().TextRange().InsertAfter("Kasten " + std::to_string(i + 1));
+        }
+        d->SaveAs(ordner / "d.docx");
+    }
+    // Only the fallback of each box stays.
+    auto teile = test::PaketEintraege(ordner / "d.docx");
+    for (auto& [name, xml] : teile)
+        if (name == "word/document.xml")
+            for (size_t a; (a = xml.find("<mc:AlternateContent>")) != std::string::npos;) {
+                const size_t pict = xml.find("<w:pict>", a), ende = xml.find("</mc:AlternateContent>", a);
+                xml = xml.substr(0, a) + xml.substr(pict, xml.find("</w:pict>", pict) + 9 - pict) + xml.substr(ende + 22);
+            }
+    ASSERT_TRUE(test::PaketEintraegeSchreiben(ordner / "vml.docx", teile));
+
+    auto doc = Document::Open(ordner / "vml.docx");
+    ASSERT_EQ(doc->Shapes().Count(), 2);
+    Shape zweiter = doc->Shapes().Item(2);
+    Range text = zweiter.TextFrame().TextRange();
+    const std::string name = zweiter.Name(), inhalt = text.Text();
+    ASSERT_EQ(inhalt.rfind("Kasten ", 0), 0u);
+    doc->SicherungspunktSetzen();
+    doc->Content().InsertAfter(" mit Nachtrag");
+    doc->Shapes().Item(1).Delete();
+    doc->ZumSicherungspunkt();
+    EXPECT_EQ(doc->Content().Text(), "Rechnung\r");
+    ASSERT_EQ(doc->Shapes().Count(), 2);
+    EXPECT_TRUE(doc->Shapes().Item(2) == zweiter);
+    EXPECT_EQ(zweiter.Name(), name);
+    EXPECT_EQ(text.Text(), inhalt);
+    text.InsertAfter(" neu");
+    EXPECT_EQ(doc->Shapes().Item(2).TextFrame().TextRange().Text(), inhalt.substr(0, inhalt.size() - 1) + " neu\r");
+}
+
 }  // namespace

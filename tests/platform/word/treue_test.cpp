@@ -13,7 +13,9 @@
 #include <set>
 
 #include "platform/word/Word.h"
+#include "runtime/Falle.h"
 #include "runtime/Laufzeitfehler.h"
+#include "dokumente.h"
 #include "testsupport.h"
 #include "zipeintraege.h"
 
@@ -47,6 +49,26 @@ bool Soffice(const fs::path& ordner, const std::string& ziel, const std::vector<
     for (const auto& d : dateien) befehl += " " + d.string();
     befehl += " >" + (ordner / "soffice.log").string() + " 2>&1";
     return std::system(befehl.c_str()) == 0;
+}
+
+// LibreOffice's text export of each file; a failed conversion is a test failure (and no texts).
+std::map<fs::path, std::string> LibreOfficeTexte(const fs::path& ordner, const std::vector<fs::path>& dateien) {
+    const fs::path aus = ordner / "txt";
+    fs::create_directories(aus);
+    std::map<fs::path, std::string> r;
+    if (!Soffice(ordner, "txt:Text", dateien, aus)) {
+        ADD_FAILURE() << test::DateiLesen(ordner / "soffice.log");
+        return r;
+    }
+    for (const auto& d : dateien) r[d] = test::DateiLesen(aus / (d.stem().string() + ".txt"));
+    return r;
+}
+
+// Paragraphs "Absatz 0" to "Absatz n-1".
+std::string Absaetze(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    return text;
 }
 
 const std::set<std::string> BEARBEITET = {"word/document.xml", "word/comments.xml", "[Content_Types].xml",
@@ -423,7 +445,7 @@ std::string Gespeichert(const std::string& z, const std::string& name) {
 }
 
 // Ways of damaging one entry of a package that a tolerant reader still lists.
-enum class Schaden { LokaleGroesse, Pruefsumme, LokaleKennung, Daten, GroesseUeberDasEnde };
+enum class Schaden { LokaleGroesse, Pruefsumme, LokaleKennung, Daten, GroesseUeberDasEnde, AndererName, KopfZuLang };
 void Beschaedigen(const fs::path& p, const std::string& name, Schaden s) {
     std::string z = test::DateiLesen(p);
     ZipStellen st = Stellen(z, name);
@@ -447,6 +469,12 @@ void Beschaedigen(const fs::path& p, const std::string& name, Schaden s) {
             for (size_t i = 0; i < 8; ++i) z[daten + 2 + i] = static_cast<char>(0xFF);
             break;
         }
+        case Schaden::AndererName:  // the local header names another part
+            z[st.lokal + 30 + name.size() - 1] ^= 0x01;
+            break;
+        case Schaden::KopfZuLang:  // the local header's name runs past everything after it
+            z[st.lokal + 26] = z[st.lokal + 27] = static_cast<char>(0xFF);
+            break;
         case Schaden::GroesseUeberDasEnde:  // the data would run past the end of the file
             Setzen32(z, st.zentral + 20, static_cast<uint32_t>(z.size()) * 4);
             Setzen32(z, st.lokal + 18, static_cast<uint32_t>(z.size()) * 4);
@@ -523,45 +551,73 @@ TEST(Treue, EinRumpfOhneAbsatzNimmtTextUndTabellen) {
 }
 
 // As other readers do, the central directory is the truth: a damaged part nobody reads does not
-// keep the document from opening and saving, and is copied through as it was stored.
+// keep the document from opening and saving, and is copied through as it was stored, also where
+// its sizes run past its data. One whose bytes cannot be found keeps the save from happening,
+// naming the part.
 TEST(Treue, EinBeschaedigterUnbenutzterTeilHindertNicht) {
     auto ordner = test::Scratch();
     std::string fuellung;
     for (int i = 0; i < 200; ++i) fuellung += "<eintrag nr=\"" + std::to_string(i) + "\">unbenutzt</eintrag>";
     const Eintraege teile = PaketMitRumpf(ordner, "<w:p><w:r><w:t>Vorher</w:t></w:r></w:p><w:sectPr/>",
-                                          {{"customXml/item1.xml", "<daten>" + fuellung + "</daten>"}});
+                                          {{"customXml/item1.xml", "<daten>" + fuellung + "</daten>"},
+                                           {"customXml/item2.xml", "<daten>dahinter</daten>"}});
+    struct Fall {
+        const char* name;
+        std::string teil;
+        Schaden schaden;
+    } faelle[] = {
+        {"lokale-groesse", "customXml/item1.xml", Schaden::LokaleGroesse},
+        {"pruefsumme", "customXml/item1.xml", Schaden::Pruefsumme},
+        {"groesse-ueber-den-naechsten", "customXml/item1.xml", Schaden::GroesseUeberDasEnde},
+        {"groesse-ueber-das-ende", "customXml/item2.xml", Schaden::GroesseUeberDasEnde},
+    };
     std::vector<fs::path> gespeichert;
-    for (Schaden s : {Schaden::LokaleGroesse, Schaden::Pruefsumme}) {
-        fs::path p = ordner / (s == Schaden::LokaleGroesse ? "lokale-groesse.docx" : "pruefsumme.docx");
+    for (const auto& f : faelle) {
+        fs::path p = ordner / (std::string(f.name) + ".docx");
         SCOPED_TRACE(p.filename().string());
         ZipSchreiben(p, teile);
-        Beschaedigen(p, "customXml/item1.xml", s);
-        const std::string gespeichertVorher = Gespeichert(test::DateiLesen(p), "customXml/item1.xml");
+        const std::string gespeichertVorher = Gespeichert(test::DateiLesen(p), f.teil);
         ASSERT_FALSE(gespeichertVorher.empty());
+        Beschaedigen(p, f.teil, f.schaden);
         {
             auto d = Document::Open(p);
             EXPECT_EQ(d->Content().Text(), "Vorher\r");
             d->Content().InsertAfter(" und nachher");
             d->Save();
+            d->SaveAs(ordner / ("unter-" + p.filename().string()));
         }
-        auto wieder = Document::Open(p);
-        EXPECT_EQ(wieder->Content().Text(), "Vorher und nachher\r");
-        EXPECT_EQ(Gespeichert(test::DateiLesen(p), "customXml/item1.xml"), gespeichertVorher);
+        for (const fs::path& q : {p, ordner / ("unter-" + p.filename().string())}) {
+            auto wieder = Document::Open(q);
+            EXPECT_EQ(wieder->Content().Text(), "Vorher und nachher\r");
+            EXPECT_EQ(Gespeichert(test::DateiLesen(q), f.teil), gespeichertVorher);
+        }
         gespeichert.push_back(p);
     }
-    fs::path aus = ordner / "txt";
-    fs::create_directories(aus);
-    ASSERT_TRUE(Soffice(ordner, "txt:Text", gespeichert, aus)) << test::DateiLesen(ordner / "soffice.log");
-    for (const auto& p : gespeichert)
-        EXPECT_NE(test::DateiLesen(aus / (p.stem().string() + ".txt")).find("Vorher und nachher"), std::string::npos) << p;
+    for (const auto& [p, txt] : LibreOfficeTexte(ordner, gespeichert))
+        EXPECT_NE(txt.find("Vorher und nachher"), std::string::npos) << p;
+
+    // A local header that says its data start behind the next entry: nothing to copy, the file stays.
+    fs::path p = ordner / "ohne-kopf.docx";
+    ZipSchreiben(p, teile);
+    Beschaedigen(p, "customXml/item1.xml", Schaden::KopfZuLang);
+    const std::string vorher = test::DateiLesen(p);
+    auto d = Document::Open(p);
+    d->Content().InsertAfter(" und nachher");
+    try {
+        d->Save();
+        ADD_FAILURE() << "gespeichert";
+    } catch (const Laufzeitfehler& e) {
+        EXPECT_EQ(e.Nummer(), flavo::fehler::PfadZugriff);
+        EXPECT_NE(e.Beschreibung().find("customXml/item1.xml"), std::string::npos) << e.Beschreibung();
+    }
+    EXPECT_EQ(test::DateiLesen(p), vorher);
 }
 
 // A main document, or a part it refers to, that cannot be read is still refused, naming the
 // part, and the file stays as it was.
 TEST(Treue, EinUnlesbarerHaupttextWirdAbgelehnt) {
     auto ordner = test::Scratch();
-    std::string text;
-    for (int i = 0; i < 100; ++i) text += "<w:p><w:r><w:t>Absatz " + std::to_string(i) + "</w:t></w:r></w:p>";
+    const std::string text = Absaetze(100);
     const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
     struct Fall {
         const char* name;
@@ -571,8 +627,6 @@ TEST(Treue, EinUnlesbarerHaupttextWirdAbgelehnt) {
         {"Prüfsumme", "word/document.xml", Schaden::Pruefsumme},
         {"lokale Kennung", "word/document.xml", Schaden::LokaleKennung},
         {"Daten", "word/document.xml", Schaden::Daten},
-        {"Größe über das Ende", "word/document.xml", Schaden::GroesseUeberDasEnde},
-        {"Prüfsumme der Stile", "word/styles.xml", Schaden::Pruefsumme},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -591,4 +645,250 @@ TEST(Treue, EinUnlesbarerHaupttextWirdAbgelehnt) {
         EXPECT_EQ(test::DateiLesen(p), vorher);
         for (const auto& e : fs::directory_iterator(ordner)) EXPECT_EQ(e.path().filename(), "kaputt.docx");
     }
+}
+
+// A story that ends with a table, stored without the paragraph the word processor keeps after it
+// (a body of only a table, a paragraph then a table, an empty text box), gets that paragraph when
+// it is measured: text and a table go at the end, the untouched document is saved as it was, and
+// LibreOffice reads what was added.
+TEST(Treue, EineGeschichteDieMitEinerTabelleEndetNimmtTextUndTabellen) {
+    auto ordner = test::Scratch();
+    const std::string tabelle =
+        "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid>"
+        "<w:tr><w:tc><w:p><w:r><w:t>Flavo-Alt</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    const std::string sect = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
+    // A new document's text box, with both its stories emptied.
+    Eintraege kasten;
+    {
+        auto d = Document::Neu();
+        d->Content().InsertAfter("Flavo-Vorn");
+        d->Shapes().AddTextbox(msoTextOrientationHorizontal, 70, 100, 200, 40, d->Range(0, 0));
+        d->SaveAs(ordner / "kasten.docx");
+        kasten = ZipLesen(ordner / "kasten.docx");
+        for (auto& [name, xml] : kasten)
+            if (name == "word/document.xml")
+                for (size_t a; (a = xml.find("<w:txbxContent>")) != std::string::npos;)
+                    xml.replace(a, xml.find("</w:txbxContent>", a) + 16 - a, "<w:txbxContent/>");
+    }
+    struct Fall {
+        const char* name;
+        Eintraege paket;
+        std::string text;  // Content.Text as opened
+    } faelle[] = {
+        {"nur-tabelle", PaketMitRumpf(ordner, tabelle + sect), "Flavo-Alt\r\a\r\a\r"},
+        {"absatz-und-tabelle", PaketMitRumpf(ordner, "<w:p><w:r><w:t>Flavo-Vorn</w:t></w:r></w:p>" + tabelle + sect),
+         "Flavo-Vorn\rFlavo-Alt\r\a\r\a\r"},
+        {"leeres-textfeld", kasten, "Flavo-Vorn\r"},
+    };
+    std::vector<fs::path> bearbeitet;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        fs::path p = ordner / (std::string(f.name) + ".docx");
+        ZipSchreiben(p, f.paket);
+        const Eintraege original = ZipLesen(p);
+        auto d = Document::Open(p);
+        EXPECT_EQ(d->Content().Text(), f.text);
+        d->SaveAs(ordner / "unberuehrt.docx");
+        EXPECT_EQ(ZipLesen(ordner / "unberuehrt.docx"), original);
+        if (d->Shapes().Count() > 0) {
+            Range t = d->Shapes().Item(1).TextFrame().TextRange();
+            EXPECT_EQ(t.Text(), "\r");
+            t.InsertAfter("Flavo-Kasten");
+        }
+        d->Content().InsertAfter("Flavo-Danach");
+        Range ende = d->Content();
+        ende.Collapse(wdCollapseEnd);
+        ende.InsertParagraphAfter();
+        ende.Collapse(wdCollapseEnd);
+        d->Tables().Add(ende, 1, 2).Cell(1, 2).Range().InsertAfter("Flavo-Neuzelle");
+        fs::path neu = ordner / ("neu-" + std::string(f.name) + ".docx");
+        d->SaveAs(neu);
+        auto wieder = Document::Open(neu);
+        EXPECT_EQ(wieder->Content().Text(), d->Content().Text());
+        EXPECT_EQ(wieder->Tables().Item(wieder->Tables().Count()).Cell(1, 2).Range().Text(), "Flavo-Neuzelle\r\a");
+        if (wieder->Shapes().Count() > 0) {
+            EXPECT_EQ(wieder->Shapes().Item(1).TextFrame().TextRange().Text(), "Flavo-Kasten\r");
+        }
+        bearbeitet.push_back(neu);
+    }
+    for (const auto& [p, txt] : LibreOfficeTexte(ordner, bearbeitet)) {
+        SCOPED_TRACE(p.filename().string());
+        const bool nurTabelle = p.string().find("nur-tabelle") != std::string::npos;
+        const bool textfeld = p.string().find("textfeld") != std::string::npos;
+        for (const char* s : {"Flavo-Danach", "Flavo-Neuzelle"}) EXPECT_NE(txt.find(s), std::string::npos) << s << "\n" << txt;
+        EXPECT_EQ(txt.find("Flavo-Vorn") != std::string::npos, !nurTabelle) << txt;
+        EXPECT_EQ(txt.find("Flavo-Alt") != std::string::npos, !textfeld) << txt;
+    }
+
+    // A comment whose text is only a table.
+    fs::path k = test::MitKoerper(ordner, R"(<w:p><w:commentRangeStart w:id="0"/><w:r><w:t>Netto</w:t></w:r>)"
+                                          R"(<w:commentRangeEnd w:id="0"/><w:r><w:commentReference w:id="0"/></w:r></w:p>)");
+    Eintraege e = ZipLesen(k);
+    for (auto& [name, xml] : e)
+        if (name == "word/comments.xml") {
+            const size_t a = xml.find(">", xml.find("<w:comment w:id=\"0\"")) + 1;
+            xml.replace(a, xml.find("</w:comment>", a) - a, tabelle);
+        }
+    ZipSchreiben(k, e);
+    {
+        auto d = Document::Open(k);
+        Range r = d->Comments().Item(1).Range();
+        EXPECT_EQ(r.Text(), "Flavo-Alt\r\a\r\a");
+        r.Collapse(wdCollapseEnd);
+        r.InsertAfter("Flavo-Kommentar");
+        d->Save();
+    }
+    EXPECT_EQ(Document::Open(k)->Comments().Item(1).Range().Text(), "Flavo-Alt\r\a\r\aFlavo-Kommentar");
+}
+
+// What the log receives from the layer, as "module.procedure: text".
+std::vector<std::string> protokoll;
+void Mitschreiben(const std::string& modul, const std::string& prozedur) {
+    protokoll.push_back(modul + "." + prozedur + ": " + Err().Beschreibung);
+}
+
+// A styles part that cannot be read opens as a document with the default styles, logged with the
+// part's name; the part is saved back as it was stored.
+TEST(Treue, UnlesbareFormatvorlagenGebenDieStandardvorlagen) {
+    auto ordner = test::Scratch();
+    const std::string text = Absaetze(20);
+    const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
+    const std::string stile = "word/styles.xml";
+    struct Fall {
+        const char* name;
+        Schaden schaden;
+    } faelle[] = {
+        {"gekipptes-byte", Schaden::Daten},
+        {"pruefsumme", Schaden::Pruefsumme},
+        {"lokale-kennung", Schaden::LokaleKennung},
+        {"anderer-name", Schaden::AndererName},
+        // Sizes past the end with the data whole: the styles are read from the bytes that are there.
+        {"groesse-ueber-das-ende", Schaden::GroesseUeberDasEnde},
+        {"groesse-ueber-das-ende-und-gekipptes-byte", Schaden::GroesseUeberDasEnde},
+    };
+    const Protokollierer vorher = AktuellerProtokollierer();
+    SetzeProtokollierer(Mitschreiben);
+    std::vector<fs::path> gespeichert;
+    for (const auto& f : faelle) {
+        fs::path p = ordner / (std::string(f.name) + ".docx");
+        SCOPED_TRACE(p.filename().string());
+        ZipSchreiben(p, teile);
+        const std::string heil = Gespeichert(test::DateiLesen(p), stile);
+        Beschaedigen(p, stile, f.schaden);
+        const bool auchDaten = std::string(f.name).ends_with("gekipptes-byte");
+        if (auchDaten && f.schaden != Schaden::Daten) Beschaedigen(p, stile, Schaden::Daten);
+        // The bytes as stored; where the sizes run past the end, the ones that are there.
+        std::string gespeichertVorher = Gespeichert(test::DateiLesen(p), stile);
+        if (f.schaden == Schaden::GroesseUeberDasEnde) gespeichertVorher = heil;
+        if (f.schaden == Schaden::GroesseUeberDasEnde && auchDaten) {
+            std::string z = test::DateiLesen(p);
+            ZipStellen st = Stellen(z, stile);
+            gespeichertVorher = z.substr(st.lokal + 30 + stile.size(), heil.size());
+        }
+        const bool lesbar = f.schaden == Schaden::GroesseUeberDasEnde && !auchDaten;
+        protokoll.clear();
+        {
+            auto d = Document::Open(p);
+            ASSERT_EQ(protokoll.size(), lesbar ? 0u : 1u);
+            if (!lesbar) {
+                EXPECT_NE(protokoll[0].find(stile), std::string::npos) << protokoll[0];
+                EXPECT_NE(protokoll[0].find(p.string()), std::string::npos) << protokoll[0];
+            }
+            EXPECT_EQ(d->Content().Text().substr(0, 9), "Absatz 0\r");
+            d->Content().InsertAfter("Flavo-Neu");
+            Range ende = d->Content();
+            ende.Collapse(wdCollapseEnd);
+            Table t = d->Tables().Add(ende, 1, 1);
+            t.Cell(1, 1).Range().InsertAfter("Flavo-Zelle");
+            t.Cell(1, 1).Range().SetBold(true);
+            EXPECT_EQ(t.Cell(1, 1).Range().Font().Size(), lesbar ? 11.0f : 10.0f);  // the styles' 11 pt, or the default 10
+            d->Save();
+        }
+        auto wieder = Document::Open(p);
+        EXPECT_NE(wieder->Content().Text().find("Absatz 19Flavo-Neu\r"), std::string::npos);
+        EXPECT_EQ(wieder->Tables().Item(1).Cell(1, 1).Range().Text(), "Flavo-Zelle\r\a");
+        EXPECT_EQ(Gespeichert(test::DateiLesen(p), stile), gespeichertVorher);
+        gespeichert.push_back(p);
+    }
+    SetzeProtokollierer(vorher);
+    for (const auto& [p, txt] : LibreOfficeTexte(ordner, gespeichert)) {
+        EXPECT_NE(txt.find("Absatz 19Flavo-Neu"), std::string::npos) << p;
+        EXPECT_NE(txt.find("Flavo-Zelle"), std::string::npos) << p;
+    }
+}
+
+// A part name outside ASCII that the central directory spells in UTF-8 and the local header in
+// code page 437 (as older zip programs wrote it) is the same name.
+TEST(Treue, EinNameInCodepage437IstDerselbeName) {
+    auto ordner = test::Scratch();
+    const std::string utf8 = "word/dokument-\xC3\xBC.xml", cp437 = "word/dokument-\x81.xml";
+    Eintraege teile = PaketMitRumpf(ordner, "<w:p><w:r><w:t>Flavo-Text</w:t></w:r></w:p><w:sectPr/>");
+    // The main part goes last under its new name, so that only its local header moves the directory.
+    std::pair<std::string, std::string> haupt;
+    for (auto it = teile.begin(); it != teile.end(); ++it)
+        if (it->first == "word/document.xml") {
+            haupt = {utf8, it->second};
+            teile.erase(it);
+            break;
+        }
+    for (auto& [name, daten] : teile)
+        if (name == "_rels/.rels" || name == "[Content_Types].xml")
+            daten.replace(daten.find("word/document.xml"), 17, utf8);
+    teile.push_back(haupt);
+    fs::path p = ordner / "codepage.docx";
+    ZipSchreiben(p, teile);
+    std::string z = test::DateiLesen(p);
+    ZipStellen st = Stellen(z, utf8);
+    ASSERT_NE(st.lokal, std::string::npos);
+    // The local header: code page 437 without the UTF-8 flag, one byte shorter.
+    z.replace(st.lokal + 30, utf8.size(), cp437);
+    z[st.lokal + 26] = static_cast<char>(cp437.size());
+    z[st.lokal + 7] = static_cast<char>(static_cast<unsigned char>(z[st.lokal + 7]) & ~0x08);
+    const size_t ende = z.rfind("PK\x05\x06");
+    Setzen32(z, ende + 16, Lesen32(z, ende + 16) - 1);
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << z;
+
+    {
+        auto d = Document::Open(p);
+        EXPECT_EQ(d->Content().Text(), "Flavo-Text\r");
+        d->Content().InsertAfter(" und mehr");
+        d->Save();
+    }
+    EXPECT_EQ(Document::Open(p)->Content().Text(), "Flavo-Text und mehr\r");
+}
+
+// A main part whose compressed size runs past its data (LibreOffice opens such a file with its text
+// intact) is read from the bytes that are there, when they inflate to exactly the size and the
+// checksum the directory gives; damaged data besides is still refused.
+TEST(Treue, EinHaupttextMitZuGrosserGepackterGroesseWirdGelesen) {
+    auto ordner = test::Scratch();
+    const std::string text = Absaetze(100);
+    const Eintraege teile = PaketMitRumpf(ordner, text + "<w:sectPr/>");
+    fs::path p = ordner / "zu-gross.docx";
+    ZipSchreiben(p, teile);
+    Beschaedigen(p, "word/document.xml", Schaden::GroesseUeberDasEnde);
+    {
+        auto d = Document::Open(p, {}, true);
+        EXPECT_EQ(d->Content().Text().substr(0, 9), "Absatz 0\r");
+        EXPECT_NE(d->Content().Text().find("Absatz 99\r"), std::string::npos);
+        d->SaveAs(ordner / "unberuehrt.docx");
+        EXPECT_EQ(Document::Open(ordner / "unberuehrt.docx")->Content().Text(), d->Content().Text());
+    }
+    {
+        auto d = Document::Open(p);
+        d->Content().InsertAfter(" und nachher");
+        d->Save();
+    }
+    EXPECT_NE(Document::Open(p)->Content().Text().find("Absatz 99 und nachher\r"), std::string::npos);
+    auto texte = LibreOfficeTexte(ordner, {p, ordner / "unberuehrt.docx"});
+    EXPECT_NE(texte[p].find("Absatz 99 und nachher"), std::string::npos);
+    EXPECT_NE(texte[ordner / "unberuehrt.docx"].find("Absatz 99"), std::string::npos);
+
+    fs::path q = ordner / "zu-gross-und-kaputt.docx";
+    ZipSchreiben(q, teile);
+    Beschaedigen(q, "word/document.xml", Schaden::GroesseUeberDasEnde);
+    Beschaedigen(q, "word/document.xml", Schaden::Daten);
+    const std::string vorher = test::DateiLesen(q);
+    EXPECT_EQ(Nummer([&] { Document::Open(q); }), word::fehler::DateiBeschaedigt);
+    EXPECT_EQ(test::DateiLesen(q), vorher);
 }
