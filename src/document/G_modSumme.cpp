@@ -186,6 +186,8 @@ void SummeBilden(bool MitZahlungsziel) {
     const std::string Frühere = "Die früheren Rechnungen des Auftrags konnten nicht gelesen werden";
     const std::string Abzug = "Der Abzug der früheren Rechnungen konnte nicht geschrieben werden";
     const std::string Zeile = "Die Rechnungszeile in der Datenbank konnte nicht geschrieben werden";
+    // The kind of the invoice decides the deduction and the sign of the row's totals.
+    const std::string Art = "Die Rechnungsart der Rechnungszeile konnte nicht gelesen werden";
     const std::string Probe = "Die Rechnung im Dokument geht nicht auf";
 
     std::vector<Steuergruppe> gruppen;
@@ -368,7 +370,7 @@ void SummeBilden(bool MitZahlungsziel) {
     int32_t m = 0;
     ComPtr<dao::Recordset> rs;
     if (s.Rechnung) {
-        if (f.KritischWenn(930, Frühere, [&] { return CDbl(s.Rechnung->Fields("Rechnungsart").Value()) == 4; })) {
+        if (f.KritischWenn(930, Art, [&] { return CDbl(s.Rechnung->Fields("Rechnungsart").Value()) == 4; })) {
             f.Kritisch(940, Frühere, [&] {
                 rs = Objekt(s.NeueAbfrage)
                          .OpenRecordset("SELECT * FROM Rechnung WHERE ID_Auftragsnummer = ? AND Rechnungsart = 5",
@@ -478,7 +480,7 @@ void SummeBilden(bool MitZahlungsziel) {
     if (s.Rechnung) {
         dao::Recordset& rechnung = *s.Rechnung;
         f.Kritisch(1600, Zeile, [&] { rechnung.Edit(); });
-        if (f.KritischWenn(1610, Zeile, [&] { return CDbl(rechnung.Fields("Rechnungsart").Value()) == 7; })) {
+        if (f.KritischWenn(1610, Art, [&] { return CDbl(rechnung.Fields("Rechnungsart").Value()) == 7; })) {
             f.Kritisch(1620, Zeile, [&] { rechnung.Fields(Rechnungsfeld::Netto) = Variant(Cent(NettoSteuerpflichtig * -1)); });
             f.Kritisch(1630, Zeile, [&] { rechnung.Fields(Rechnungsfeld::Brutto) = Variant(Cent((NettoAbschlag + MwStGesamt) * -1)); });
             f.Kritisch(1640, Zeile, [&] {

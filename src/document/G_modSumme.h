@@ -27,8 +27,11 @@ inline constexpr std::array<const char*, 4> Alle{Netto, Brutto, Frei, Satz};
 // Rebuilds the totals of Sitzung().Doc from the amounts of every table in it: the sum table
 // (net per VAT rate, VAT, instalment share), the total places of the template, the deduction of
 // the earlier instalment invoices on a final invoice, the totals of the host's invoice row
-// (Sitzung().Rechnung, when there is one), then the payment-term box (ZahlungsZiel with
-// `MitZahlungsziel`); the cursor ends at the start of the document.
+// (Sitzung().Rechnung, when there is one); then it reads the invoice back from the document as it
+// shows it and checks its arithmetic (RechnungPrüfen, a critical step); then the payment-term box
+// (ZahlungsZiel with `MitZahlungsziel`); the cursor ends at the start of the document. An earlier
+// invoice that cannot be read whole (an amount or its date Null, text, unreadable) is a failed
+// critical step that names the invoice and the field.
 void SummeBilden(bool MitZahlungsziel);
 
 // Removes every text box named "Zahlungsziel" from `Dokument` and, when `MitZahlungsziel` is

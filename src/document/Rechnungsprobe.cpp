@@ -188,8 +188,11 @@ void RechnungPrüfen(word::Document& doc, word::Table& summentabelle, dao::Recor
         } else {
             continue;
         }
-        const int32_t ende = k.Reference().End();
-        const std::string danach = doc.Range(ende, std::min(ende + 40, doc.Content().End())).Text();
+        // In the anchor's own story: a place may stand in a text box.
+        word::Range danachBereich = k.Reference();
+        danachBereich.Collapse(word::wdCollapseEnd);
+        danachBereich.MoveEnd(word::wdCharacter, 40);
+        const std::string danach = danachBereich.Text();
         const size_t euro = danach.find(Euro);
         const auto wert = euro == std::string::npos ? std::nullopt : GezeigterBetrag(danach.substr(0, euro + Euro.size()));
         if (!wert) GehtNichtAuf("Nach dem Platz „" + name + "“ steht kein Betrag.");
