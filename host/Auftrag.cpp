@@ -102,13 +102,14 @@ void Auftrag::DatenbankÜbergeben() {
     flavo_->Setzen("NeueAbfrage", Variant(static_cast<IUnknown*>(db_.get())));
 }
 
-void Auftrag::DatenbankErneuern(int16_t index, int32_t hWndMDI) {
+void Auftrag::DatenbankErneuern(std::optional<int16_t> index, int32_t hWndMDI) {
     DatenbankÖffnen();
+    if (!index) return;  // the next Zeigen hands it over
     ComPtr<dao::Recordset> rechnung;
     if (rechnungsNummer_) rechnung = RechnungÖffnen();
     rechnung_ = rechnung;
     DatenbankÜbergeben();
-    flavo_->Aufrufen("Show", {Variant(index), Variant(static_cast<IUnknown*>(rechnung_.get())), Variant(hWndMDI)});
+    flavo_->Aufrufen("Show", {Variant(*index), Variant(static_cast<IUnknown*>(rechnung_.get())), Variant(hWndMDI)});
 }
 
 ComPtr<dao::Recordset> Auftrag::RechnungÖffnen() const {

@@ -74,11 +74,11 @@ public:
     // Whether the database file at its path is another file (device and inode) than the one
     // held open, as a restore or a sync client leaves it after writing a new copy in its place.
     bool DatenbankErsetzt() const;
-    // Opens the file at the database's path again and hands it, with the invoice row read from
-    // it, to the component's open form (Show of `index` brings an open form forward and takes
-    // the new row, the form keeps its lines). Raises the layers' errors, or a Laufzeitfehler when
-    // the row cannot be read; the component then keeps what it had.
-    void DatenbankErneuern(int16_t index, int32_t hWndMDI);
+    // Opens the file at the database's path again and, with a form open (`index`, its
+    // category), hands it with the invoice row read from it to the component (Show of an open
+    // form brings it forward and takes the new row; the form keeps its lines). Raises the layers'
+    // errors, or a Laufzeitfehler when the row cannot be read; the component then keeps what it had.
+    void DatenbankErneuern(std::optional<int16_t> index, int32_t hWndMDI);
 
     // The parcel values as the component holds them now (the line it computed last); numbers
     // as the user's locale writes them (Zahltext).

@@ -183,7 +183,8 @@ void Hauptfenster::Kategorie(int16_t index) {
 void Hauptfenster::DatenbankPrüfen() {
     if (!auftrag_.DatenbankErsetzt()) return;
     try {
-        auftrag_.DatenbankErneuern(kategorie_, hWnd_);
+        const bool formOffen = !mdi_->subWindowList().isEmpty();
+        auftrag_.DatenbankErneuern(formOffen ? std::optional<int16_t>(kategorie_) : std::nullopt, hWnd_);
         Melden(QString::fromUtf8("Die Datenbank wurde ersetzt und neu geöffnet: %1")
                    .arg(QString::fromStdString(auftrag_.Datenbankpfad().string())));
     } catch (const Laufzeitfehler& e) {
