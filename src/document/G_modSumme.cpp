@@ -117,7 +117,8 @@ double Betragsfeld(dao::Recordset& rs, const char* name) {
     const Variant wert = Feldwert(rs, name, "Rechnung");
     if (wert.Typ() == VarTyp::String || wert.Typ() == VarTyp::Empty || wert.Typ() == VarTyp::Object)
         throw Laufzeitfehler(fehler::Typen,
-                             std::string("Das Feld „") + name + "“ der Tabelle Rechnung enthält keinen Betrag: " + CStr(wert));
+                             std::string("Das Feld „") + name +
+                                 "“ der Tabelle Rechnung enthält keinen Betrag: " + CStr(wert));
     return CDbl(wert);
 }
 std::string Datumsfeld(dao::Recordset& rs) {
@@ -358,7 +359,9 @@ void SummeBilden(bool MitZahlungsziel) {
     }
 
     PlätzeFüllen(f, 840, Plätze,
-                 {{ad::PlatzNetto, NettoAbschlag}, {ad::PlatzMwSt, MwStGesamt}, {ad::PlatzBrutto, NettoAbschlag + MwStGesamt}});
+                 {{ad::PlatzNetto, NettoAbschlag},
+                  {ad::PlatzMwSt, MwStGesamt},
+                  {ad::PlatzBrutto, NettoAbschlag + MwStGesamt}});
     PlätzeFüllen(f, 860, Plätze, {{ad::PlatzAuslagen, NettoAbschlag - NettoSteuerpflichtig}});
 
     // Final invoice: the job's instalment invoices are listed below the sum table and deducted.
@@ -424,7 +427,8 @@ void SummeBilden(bool MitZahlungsziel) {
                 const std::string früher = NichtLesbar(nummer, datum);
                 z.Text(1210, Abzug, r, 1, "Rechnung Nr. " + nummer + (datum.empty() ? "" : " vom " + datum));
                 z.Fett(1220, r, 1, false);
-                z.Betrag(1230, früher, r, 2, [&] { return (feld("NettoRechnung") + feld("MehrwertsteuerFreierbetrag")) / 100; });
+                z.Betrag(1230, früher, r, 2,
+                         [&] { return (feld("NettoRechnung") + feld("MehrwertsteuerFreierbetrag")) / 100; });
                 z.Fett(1240, r, 2, false);
                 z.Betrag(1250, früher, r, 3, [&] {
                     return (feld("Brutto") - feld("NettoRechnung") - feld("MehrwertsteuerFreierbetrag")) / 100;
@@ -481,19 +485,23 @@ void SummeBilden(bool MitZahlungsziel) {
         dao::Recordset& rechnung = *s.Rechnung;
         f.Kritisch(1600, Zeile, [&] { rechnung.Edit(); });
         if (f.KritischWenn(1610, Art, [&] { return CDbl(rechnung.Fields("Rechnungsart").Value()) == 7; })) {
-            f.Kritisch(1620, Zeile, [&] { rechnung.Fields(Rechnungsfeld::Netto) = Variant(Cent(NettoSteuerpflichtig * -1)); });
-            f.Kritisch(1630, Zeile, [&] { rechnung.Fields(Rechnungsfeld::Brutto) = Variant(Cent((NettoAbschlag + MwStGesamt) * -1)); });
+            f.Kritisch(1620, Zeile,
+                       [&] { rechnung.Fields(Rechnungsfeld::Netto) = Variant(Cent(NettoSteuerpflichtig * -1)); });
+            f.Kritisch(1630, Zeile,
+                       [&] { rechnung.Fields(Rechnungsfeld::Brutto) = Variant(Cent((NettoAbschlag + MwStGesamt) * -1)); });
             f.Kritisch(1640, Zeile, [&] {
                 rechnung.Fields(Rechnungsfeld::Frei) = Variant(Cent((NettoAbschlag - NettoSteuerpflichtig) * -1));
             });
         } else {
             f.Kritisch(1650, Zeile, [&] { rechnung.Fields(Rechnungsfeld::Netto) = Variant(Cent(NettoSteuerpflichtig)); });
-            f.Kritisch(1660, Zeile, [&] { rechnung.Fields(Rechnungsfeld::Brutto) = Variant(Cent(NettoAbschlag + MwStGesamt)); });
+            f.Kritisch(1660, Zeile,
+                       [&] { rechnung.Fields(Rechnungsfeld::Brutto) = Variant(Cent(NettoAbschlag + MwStGesamt)); });
             f.Kritisch(1670, Zeile, [&] {
                 rechnung.Fields(Rechnungsfeld::Frei) = Variant(Cent(NettoAbschlag - NettoSteuerpflichtig));
             });
         }
-        f.Kritisch(1680, Zeile, [&] { rechnung.Fields(Rechnungsfeld::Satz) = Variant(IntProdukt(v.Mehrwertsteuersatz, 10)); });
+        f.Kritisch(1680, Zeile,
+                   [&] { rechnung.Fields(Rechnungsfeld::Satz) = Variant(IntProdukt(v.Mehrwertsteuersatz, 10)); });
         f.Kritisch(1690, Zeile, [&] { rechnung.Update(dao::dbUpdateRegular, false); });
     }
 
