@@ -1,6 +1,7 @@
 #include "Auftrag.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <iomanip>
 #include <locale>
@@ -16,7 +17,7 @@ Auftrag::Auftrag(std::filesystem::path dokument, std::filesystem::path datenbank
     : dokumentPfad_(std::move(dokument)), datenbankPfad_(std::move(datenbank)) {
     doc_ = word::Document::Open(dokumentPfad_);
     ws_ = dao::DBEngine::Instance().Workspaces(0);
-    db_ = ws_->OpenDatabase(datenbankPfad_.string());
+    DatenbankÖffnen();
     // The host's current user: the first one with billing settings in the job's database.
     try {
         auto rs = db_->OpenRecordset("SELECT ID_Benutzer FROM TempDoc ORDER BY ID_Benutzer", dao::dbOpenSnapshot);
@@ -57,6 +58,7 @@ std::vector<std::string> Auftrag::Zeigen(int16_t index, const std::map<std::stri
             fehler.push_back(name + ": " + e.Beschreibung());
         }
     };
+    if (DatenbankErsetzt()) DatenbankÖffnen();
     setzen("WynWorkspace", Variant(static_cast<IUnknown*>(ws_.get())));
     setzen("DatenbankPfad", Variant(datenbankPfad_.string()));
     setzen("ID_Benutzer", Variant(benutzer_));
@@ -68,17 +70,59 @@ std::vector<std::string> Auftrag::Zeigen(int16_t index, const std::map<std::stri
     }
     // The current invoice row, as an editable dynaset.
     rechnung_.reset();
-    if (rechnungsNummer_) {
-        try {
-            rechnung_ = db_->OpenRecordset("SELECT * FROM Rechnung WHERE ID_Rechnungsnummer = ?",
-                                           dao::Parameter{Variant(*rechnungsNummer_)}, dao::dbOpenDynaset);
-            if (rechnung_->EOF_()) rechnung_.reset();
-        } catch (const Laufzeitfehler& e) {
-            fehler.push_back("Rechnung: " + e.Beschreibung());
-        }
-    }
+    if (rechnungsNummer_) rechnung_ = RechnungÖffnen();
     flavo_->Aufrufen("Show", {Variant(index), Variant(static_cast<IUnknown*>(rechnung_.get())), Variant(hWndMDI)});
     return fehler;
+}
+
+namespace {
+std::pair<uintmax_t, uintmax_t> Datei(const std::filesystem::path& pfad) {
+    struct stat st {};
+    if (::stat(pfad.c_str(), &st) != 0) return {0, 0};
+    return {static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino)};
+}
+}  // namespace
+
+void Auftrag::DatenbankÖffnen() {
+    // The identity first: a file put in place between the two is then seen as replaced.
+    const auto datei = Datei(datenbankPfad_);
+    db_ = ws_->OpenDatabase(datenbankPfad_.string());
+    datenbankDatei_ = datei;
+}
+
+bool Auftrag::DatenbankErsetzt() const {
+    const auto jetzt = Datei(datenbankPfad_);
+    // A file that is gone cannot be opened again; the component says so when it needs it.
+    return jetzt != std::pair<uintmax_t, uintmax_t>{0, 0} && jetzt != datenbankDatei_;
+}
+
+void Auftrag::DatenbankÜbergeben() {
+    flavo_->Setzen("WynWorkspace", Variant(static_cast<IUnknown*>(ws_.get())));
+    flavo_->Setzen("DatenbankPfad", Variant(datenbankPfad_.string()));
+    flavo_->Setzen("NeueAbfrage", Variant(static_cast<IUnknown*>(db_.get())));
+}
+
+void Auftrag::DatenbankErneuern(std::optional<int16_t> index, int32_t hWndMDI) {
+    DatenbankÖffnen();
+    if (!index) return;  // the next Zeigen hands it over
+    ComPtr<dao::Recordset> rechnung;
+    if (rechnungsNummer_) rechnung = RechnungÖffnen();
+    rechnung_ = rechnung;
+    DatenbankÜbergeben();
+    flavo_->Aufrufen("Show", {Variant(*index), Variant(static_cast<IUnknown*>(rechnung_.get())), Variant(hWndMDI)});
+}
+
+ComPtr<dao::Recordset> Auftrag::RechnungÖffnen() const {
+    const std::string nummer = std::to_string(*rechnungsNummer_);
+    ComPtr<dao::Recordset> rs;
+    try {
+        rs = db_->OpenRecordset("SELECT * FROM Rechnung WHERE ID_Rechnungsnummer = ?",
+                                dao::Parameter{Variant(*rechnungsNummer_)}, dao::dbOpenDynaset);
+    } catch (const Laufzeitfehler& e) {
+        throw Laufzeitfehler(e.Nummer(), "Die Rechnungszeile " + nummer + " lässt sich nicht lesen: " + e.Beschreibung());
+    }
+    if (rs->EOF_()) throw Laufzeitfehler(3021, "Die Rechnungszeile " + nummer + " fehlt in der Datenbank.");
+    return rs;
 }
 
 std::string Zahltext(double wert) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/Client.h"
@@ -64,8 +65,20 @@ public:
     // Puts WynWorkspace, DatenbankPfad, ID_Benutzer, Doc, NeueAbfrage and the parcel values
     // (their text as typed; the component converts them), opens the current invoice row as a
     // dynaset and calls Show(index, Rechnung, hWndMDI). Returns the puts the component refused,
-    // one text each; Show is called all the same.
+    // one text each; Show is called all the same. A database file replaced since it was opened
+    // is opened again first. When the job has a current invoice whose row cannot be read, no
+    // form is shown: raises a Laufzeitfehler that says why (a form without its row would total
+    // the invoice without its deductions and write no totals).
     std::vector<std::string> Zeigen(int16_t index, const std::map<std::string, std::string>& werte, int32_t hWndMDI);
+
+    // Whether the database file at its path is another file (device and inode) than the one
+    // held open, as a restore or a sync client leaves it after writing a new copy in its place.
+    bool DatenbankErsetzt() const;
+    // Opens the file at the database's path again and, with a form open (`index`, its
+    // category), hands it with the invoice row read from it to the component (Show of an open
+    // form brings it forward and takes the new row; the form keeps its lines). Raises the layers'
+    // errors, or a Laufzeitfehler when the row cannot be read; the component then keeps what it had.
+    void DatenbankErneuern(std::optional<int16_t> index, int32_t hWndMDI);
 
     // The parcel values as the component holds them now (the line it computed last); numbers
     // as the user's locale writes them (Zahltext).
@@ -95,12 +108,19 @@ public:
     com::Objekt& Flavo() { return *flavo_; }
 
 private:
+    // The invoice row as an editable dynaset; raises when the job's current invoice has none.
+    ComPtr<dao::Recordset> RechnungÖffnen() const;
+    void DatenbankÖffnen();
+    void DatenbankÜbergeben();
+
     std::filesystem::path dokumentPfad_;
     std::filesystem::path datenbankPfad_;
     ComPtr<word::Document> doc_;
     ComPtr<dao::Workspace> ws_;
     ComPtr<dao::Database> db_;
     ComPtr<dao::Recordset> rechnung_;
+    // The database file held open, by device and inode.
+    std::pair<uintmax_t, uintmax_t> datenbankDatei_{0, 0};
     int32_t benutzer_ = 1;
     std::optional<int32_t> rechnungsNummer_;
     std::optional<com::Objekt> flavo_;

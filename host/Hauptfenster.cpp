@@ -1,5 +1,6 @@
 #include "Hauptfenster.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFileDialog>
@@ -33,6 +34,19 @@ std::function<void(QMessageBox&)>& FrageBeobachter() {
 
 void Hauptfenster::SetzeFrageBeobachter(std::function<void(QMessageBox&)> beobachter) {
     FrageBeobachter() = std::move(beobachter);
+}
+
+void Hauptfenster::Vorlegen(QMessageBox& box) {
+    if (FrageBeobachter()) {
+        auto beobachter = FrageBeobachter();
+        QTimer::singleShot(0, &box, [&box, beobachter] { beobachter(box); });
+    }
+    box.exec();
+}
+
+void Hauptfenster::Mitteilen(QMessageBox::Icon art, const QString& text) {
+    QMessageBox box(art, QString::fromUtf8("Flavo-Host"), text, QMessageBox::Ok, this);
+    Vorlegen(box);
 }
 
 const char* const Hauptfenster::Kategorien[4] = {
@@ -109,6 +123,10 @@ Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
     ansicht_->Anzeigen(auftrag_.Dokument());
     gespeichert_ = ansicht_->Stand();
     zeileGespeichert_ = auftrag_.Rechnungssummen();
+    zeileZuletzt_ = zeileGespeichert_;
+    // Before any key or click reaches a form, the database is looked at: one replaced since it
+    // was opened is opened again, so an OK writes into the file that is there.
+    qApp->installEventFilter(this);
     Melden(QString::fromUtf8("Auftrag %1, Benutzer %2, Rechnung %3")
                .arg(QString::fromStdString(auftrag_.Dokumentpfad().string()))
                .arg(auftrag_.Benutzer())
@@ -117,6 +135,7 @@ Hauptfenster::Hauptfenster(Auftrag& auftrag) : auftrag_(auftrag) {
 }
 
 Hauptfenster::~Hauptfenster() {
+    qApp->removeEventFilter(this);
     mdi_->viewport()->removeEventFilter(this);
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
         sub->removeEventFilter(this);
@@ -140,14 +159,19 @@ void Hauptfenster::Kategorie(int16_t index) {
     for (const auto& [name, edit] : felder_) werte[name] = edit->text().toStdString();
     try {
         const auto fehler = auftrag_.Zeigen(index, werte, hWnd_);
+        if (index >= 0 && index < 4) kategorie_ = index;
         if (!fehler.empty()) {
             QString text = QString::fromUtf8("Die Komponente hat Werte nicht angenommen:");
             for (const auto& f : fehler) text += "\n" + QString::fromStdString(f);
-            QMessageBox::warning(this, QString::fromUtf8("Flavo-Host"), text);
+            Mitteilen(QMessageBox::Warning, text);
         }
     } catch (const Laufzeitfehler& e) {
-        QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
-                              QString::fromUtf8("Show ist fehlgeschlagen: %1").arg(QString::fromStdString(e.Beschreibung())));
+        Mitteilen(QMessageBox::Critical,
+                              QString::fromUtf8("Das Gebührenformular wurde nicht geöffnet: %1\n\nWählen Sie es unter "
+                                                "„Gebühren“ noch einmal, sobald die Ursache behoben ist.")
+                                  .arg(QString::fromStdString(e.Beschreibung())));
+        Melden(QString::fromUtf8("Gebühren: kein Formular geöffnet"));
+        return;
     }
     // Show has shown nothing for an index without a category.
     if (index >= 0 && index < 4)
@@ -156,8 +180,25 @@ void Hauptfenster::Kategorie(int16_t index) {
         Melden(QString::fromUtf8("Gebühren: keine Kategorie %1").arg(index));
 }
 
+void Hauptfenster::DatenbankPrüfen() {
+    if (!auftrag_.DatenbankErsetzt()) return;
+    try {
+        const bool formOffen = !mdi_->subWindowList().isEmpty();
+        auftrag_.DatenbankErneuern(formOffen ? std::optional<int16_t>(kategorie_) : std::nullopt, hWnd_);
+        Melden(QString::fromUtf8("Die Datenbank wurde ersetzt und neu geöffnet: %1")
+                   .arg(QString::fromStdString(auftrag_.Datenbankpfad().string())));
+    } catch (const Laufzeitfehler& e) {
+        Mitteilen(QMessageBox::Warning,
+                             QString::fromUtf8("Die Datenbank wurde durch eine andere Datei ersetzt, die sich nicht "
+                                               "öffnen lässt: %1")
+                                 .arg(QString::fromStdString(e.Beschreibung())));
+    }
+}
+
 void Hauptfenster::FormGeschlossen() {
     nachsehen_ = false;
+    // What the form's OK left in the invoice row, for the question on closing.
+    zeileZuletzt_ = auftrag_.Rechnungssummen();
     // The view has just read the document's state; no second walk over the document for the mark.
     ansicht_->Auffrischen(auftrag_.Dokument());
     setWindowModified(ansicht_->Stand() != gespeichert_);
@@ -183,6 +224,7 @@ bool Hauptfenster::Sichern(const std::function<std::string()>& speichern, const 
         const std::string hinweis = speichern();
         gespeichert_ = Dokumentstand(auftrag_.Dokument());
         zeileGespeichert_ = auftrag_.Rechnungssummen();
+        zeileZuletzt_ = zeileGespeichert_;
         setWindowModified(false);
         TitelSetzen();
         // Rights the file could not keep were taken away, not widened: the user learns which.
@@ -191,7 +233,7 @@ bool Hauptfenster::Sichern(const std::function<std::string()>& speichern, const 
         Melden(text);
         return true;
     } catch (const Laufzeitfehler& e) {
-        QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),
+        Mitteilen(QMessageBox::Critical,
                               QString::fromUtf8("%1: %2\n\n%3")
                                   .arg(misslungen, QString::fromStdString(e.Beschreibung()), Rechnungszeilenhinweis()));
         return false;
@@ -207,13 +249,20 @@ void Hauptfenster::SpeichernUnterFragen() {
 
 QString Hauptfenster::Rechnungszeilenhinweis() const {
     // OK in a fee form writes the invoice row at once; only the document waits for Save.
-    const Auftrag::Rechnungsstand jetzt = auftrag_.Rechnungssummen();
     if (!auftrag_.Rechnungsnummer()) return QString::fromUtf8("Das Dokument hat keine Rechnungszeile in der Datenbank.");
+    const Auftrag::Rechnungsstand jetzt = auftrag_.Rechnungssummen();
+    const QString unbekannt = QString::fromUtf8("Ob sie die Summen des Dokuments enthält, ist nicht bekannt.");
     if (!jetzt.Fehler.empty())
-        return QString::fromUtf8("Die Rechnungszeile in der Datenbank lässt sich nicht lesen (%1); ob sie die Summen "
-                                 "des Dokuments enthält, ist nicht bekannt.")
-            .arg(QString::fromStdString(jetzt.Fehler));
-    if (jetzt != zeileGespeichert_)
+        return QString::fromUtf8("Die Rechnungszeile in der Datenbank lässt sich nicht lesen: %1 %2")
+            .arg(QString::fromStdString(jetzt.Fehler), unbekannt);
+    if (!zeileZuletzt_.Fehler.empty())
+        return QString::fromUtf8("Was das letzte OK in die Rechnungszeile geschrieben hat, ließ sich nicht lesen. %1")
+            .arg(unbekannt);
+    if (jetzt != zeileZuletzt_)
+        return QString::fromUtf8("Die Rechnungszeile in der Datenbank enthält andere Summen, als das letzte OK des "
+                                 "Gebührenformulars geschrieben hat; ein anderes Programm hat sie geändert. %1")
+            .arg(unbekannt);
+    if (zeileZuletzt_ != zeileGespeichert_)
         return QString::fromUtf8(
             "Die Rechnungszeile in der Datenbank enthält die neuen Summen bereits; sie wurde beim OK des "
             "Gebührenformulars geschrieben. Verwerfen lässt nur das Dokument wie zuletzt gespeichert.");
@@ -238,11 +287,7 @@ void Hauptfenster::closeEvent(QCloseEvent* ereignis) {
     frage.button(QMessageBox::Cancel)->setText(QString::fromUtf8("Abbrechen"));
     frage.setDefaultButton(QMessageBox::Save);
     frage.setEscapeButton(QMessageBox::Cancel);
-    if (FrageBeobachter()) {
-        auto beobachter = FrageBeobachter();
-        QTimer::singleShot(0, &frage, [&frage, beobachter] { beobachter(frage); });
-    }
-    frage.exec();
+    Vorlegen(frage);
     const QAbstractButton* gedrückt = frage.clickedButton();
     if (gedrückt == frage.button(QMessageBox::Save) && Speichern())
         ereignis->accept();
@@ -258,6 +303,9 @@ bool Hauptfenster::eventFilter(QObject* objekt, QEvent* ereignis) {
         nachsehen_ = true;
         QTimer::singleShot(0, this, [this] { FormGeschlossen(); });
     };
+    if ((ereignis->type() == QEvent::MouseButtonPress || ereignis->type() == QEvent::KeyPress) &&
+        objekt->isWidgetType() && mdi_->isAncestorOf(static_cast<QWidget*>(objekt)))
+        DatenbankPrüfen();
     if (objekt == mdi_->viewport()) {
         if (ereignis->type() == QEvent::ChildAdded) {
             auto* kind = static_cast<QChildEvent*>(ereignis)->child();

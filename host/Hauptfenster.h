@@ -2,6 +2,7 @@
 // The host's main window: the MDI area the fee forms open in, the job's document beside it,
 // the nine parcel values, a menu with the four fee categories, and Save.
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,6 @@
 class QAction;
 class QLineEdit;
 class QMdiArea;
-class QMessageBox;
 
 namespace flavo::host {
 
@@ -48,9 +48,9 @@ public:
     static const char* const Kategorien[4];
     static QString MenüText(int16_t index);
 
-    // Tests: the question on closing a changed document is handed to the observer from inside
-    // its modal loop; the observer answers it (box.button(QMessageBox::Discard)->click()).
-    // Empty = a person answers.
+    // Tests: every message box of the host (the question on closing a changed document among
+    // them) is handed to the observer from inside its modal loop; the observer answers it
+    // (box.button(QMessageBox::Discard)->click()). Empty = a person answers.
     static void SetzeFrageBeobachter(std::function<void(QMessageBox&)> beobachter);
 
 protected:
@@ -59,14 +59,20 @@ protected:
 
 private:
     void Melden(const QString& text);
+    // A message box of the host, shown modally (and to the observer, see SetzeFrageBeobachter).
+    void Vorlegen(QMessageBox& box);
+    void Mitteilen(QMessageBox::Icon art, const QString& text);
     void TitelSetzen();
     void SpeichernUnterFragen();  // Datei > Speichern unter…: asks for the name
     // Runs `speichern` and takes the saved state as the document's; on failure tells the user
     // `misslungen`, why, and what the invoice row holds.
     bool Sichern(const std::function<std::string()>& speichern, const QString& misslungen);
+    // A database file replaced since it was opened is opened again and handed to the open form.
+    void DatenbankPrüfen();
     // The title and its modified mark after the document may have changed.
     void StandPrüfen();
-    // What is true of the invoice row now, against its totals when the document was last saved.
+    // What is true of the invoice row now, against the totals the last OK wrote and those when
+    // the document was last saved; "not known" when it cannot tell.
     QString Rechnungszeilenhinweis() const;
 
     Auftrag& auftrag_;
@@ -75,6 +81,8 @@ private:
     std::map<std::string, QLineEdit*> felder_;
     std::string gespeichert_;  // Dokumentstand of the file on disk
     Auftrag::Rechnungsstand zeileGespeichert_;  // the invoice row's totals then
+    Auftrag::Rechnungsstand zeileZuletzt_;      // ... and when a form closed last
+    int16_t kategorie_ = 0;                     // the form shown last
     int32_t hWnd_ = 0;
     bool nachsehen_ = false;
 };

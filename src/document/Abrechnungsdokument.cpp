@@ -59,30 +59,30 @@ bool TrägtMarke(const word::Table& tabelle, const std::string& marke) {
     return false;
 }
 
-word::Range Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile) {
+word::Range Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile, const std::string& kritisch) {
     word::Range stelle;
     std::vector<word::Comment> kommentare;
-    falle(zeile, [&] { kommentare = doc.Comments().Alle(); });
+    falle.Schritt(zeile, kritisch, [&] { kommentare = doc.Comments().Alle(); });
     for (const word::Comment& k : kommentare) {
         std::string text;
-        falle(zeile, [&] { text = KommentarText(k); });
+        falle.Schritt(zeile, kritisch, [&] { text = KommentarText(k); });
         if (!IstMarke(text, MarkeStart)) continue;
         word::Range r;
-        falle(zeile, [&] { r = k.Reference(); });
-        falle(zeile, [&] { r.Collapse(word::wdCollapseStart); });
-        falle(zeile, [&] { r.MoveStart(word::wdWord, -1); });
-        falle(zeile, [&] { r.InsertParagraphBefore(); });
-        falle(zeile, [&] { r.Collapse(word::wdCollapseStart); });
+        falle.Schritt(zeile, kritisch, [&] { r = k.Reference(); });
+        falle.Schritt(zeile, kritisch, [&] { r.Collapse(word::wdCollapseStart); });
+        falle.Schritt(zeile, kritisch, [&] { r.MoveStart(word::wdWord, -1); });
+        falle.Schritt(zeile, kritisch, [&] { r.InsertParagraphBefore(); });
+        falle.Schritt(zeile, kritisch, [&] { r.Collapse(word::wdCollapseStart); });
         // A marker whose anchor cannot be reached keeps the place found before it.
         if (!r.IstNothing()) stelle = r;
         if (art == Platzierung::Summentabelle && !stelle.IstNothing()) break;
     }
     if (!stelle.IstNothing()) return stelle;
 
-    falle(zeile, [&] { stelle = doc.Content(); });
-    falle(zeile, [&] { stelle.Collapse(word::wdCollapseEnd); });
-    falle(zeile, [&] { stelle.InsertParagraphAfter(); });
-    falle(zeile, [&] { stelle.Collapse(word::wdCollapseEnd); });
+    falle.Schritt(zeile, kritisch, [&] { stelle = doc.Content(); });
+    falle.Schritt(zeile, kritisch, [&] { stelle.Collapse(word::wdCollapseEnd); });
+    falle.Schritt(zeile, kritisch, [&] { stelle.InsertParagraphAfter(); });
+    falle.Schritt(zeile, kritisch, [&] { stelle.Collapse(word::wdCollapseEnd); });
     return stelle;
 }
 

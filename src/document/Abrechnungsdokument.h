@@ -108,8 +108,10 @@ enum class Platzierung {
 // paragraph. Each Word call runs as one step of `falle` under statement number `zeile`, so a
 // failing call is logged for the caller's procedure and the rest goes on; a "wynStart" whose
 // place cannot be reached is passed over. Nothing (IstNothing) only when every way failed.
+// The steps are critical when `kritisch` (what their failure means) is not empty.
 // The sum table adds its one more paragraph itself.
-word::Range Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile);
+word::Range Einfügestelle(word::Document& doc, Platzierung art, Falle& falle, int32_t zeile,
+                          const std::string& kritisch);
 
 // Where a sum table of an earlier run stood, when that is still the place the rule gives the new
 // one: `frühere` are the places of the sum tables this run has deleted (their ranges after the

@@ -23,8 +23,8 @@ void ZahlungsZiel(ComPtr<word::Document>& Dokument, bool MitZahlungsziel) {
     Falle f{"GebührenTabelle", "ZahlungsZiel"};
     // Without a database the box gets what could be set; a database that cannot be read would
     // give the invoice a due date of its own making.
-    if (s.NeueAbfrage)
-        f.Kritisch("Die Einstellungen des Zahlungsziels konnten nicht aus der Datenbank gelesen werden", {130, 350});
+    const std::string einstellungen =
+        s.NeueAbfrage ? "Die Einstellungen des Zahlungsziels konnten nicht aus der Datenbank gelesen werden" : "";
 
     // Every box of that name goes, also two in a row: the list is taken before the first one is
     // deleted.
@@ -38,7 +38,7 @@ void ZahlungsZiel(ComPtr<word::Document>& Dokument, bool MitZahlungsziel) {
 
     // The settings are only read: other users of the host's database may read them meanwhile.
     ComPtr<dao::Recordset> version;
-    f(130, [&] { version = Objekt(s.NeueAbfrage).OpenRecordset("Version"); });
+    f.Schritt(130, einstellungen, [&] { version = Objekt(s.NeueAbfrage).OpenRecordset("Version"); });
     f(140, [&] { Objekt(version).MoveFirst(); });
 
     ComPtr<word::Application> app;
@@ -86,7 +86,7 @@ void ZahlungsZiel(ComPtr<word::Document>& Dokument, bool MitZahlungsziel) {
         f(340, [&] { fällig = Datum{Heute().Wert + tage}; });
         if (s.Rechnung) {
             ComPtr<dao::Recordset> termin;
-            f(350, [&] {
+            f.Schritt(350, einstellungen, [&] {
                 termin = Objekt(s.NeueAbfrage)
                              .OpenRecordset("SELECT ID_Terminart, ID_Rechnungsnummer, Datum From Termine "
                                             "WHERE (((ID_Terminart)=8) AND ((ID_Rechnungsnummer)=?));",

@@ -49,7 +49,7 @@ int& Falle::Einheiten() {
     return n;
 }
 
-void Falle::Behandeln(std::exception_ptr e, int32_t zeile) {
+void Falle::Behandeln(std::exception_ptr e, int32_t zeile, const std::string* kritisch) {
     // A unit ended by a critical step in a called procedure: logged there, ended here too.
     if (Einheiten() > 0) {
         try {
@@ -63,12 +63,8 @@ void Falle::Behandeln(std::exception_ptr e, int32_t zeile) {
     FehlerAusAusnahme(e, zeile);
     letzter_ = Err();
     std::optional<Abbruch> abbruch;
-    if (Einheiten() > 0)
-        for (const KritischerSchritt& k : kritisch_)
-            if (k.zeile == zeile) {
-                abbruch = Abbruch{k.was, Err().Nummer, Err().Beschreibung, modul_, prozedur_, zeile};
-                break;
-            }
+    if (kritisch && Einheiten() > 0)
+        abbruch = Abbruch{*kritisch, Err().Nummer, Err().Beschreibung, modul_, prozedur_, zeile};
     if (art_ == Art::Protokollieren) {
         if (Protokollierer p = protokollierer.load()) {
             try {

@@ -10,20 +10,22 @@
 // the logger registered by the component is called with the module and procedure texts, and the
 // procedure goes on with the next step. A silent trap skips failures without logging them.
 //
-// Some steps are ones the result depends on. A procedure names them once, with what their failure
-// means to the user:
+// A step the result depends on (its value reaches an amount, a table or the invoice row) says so
+// at its own call, with what its failure means to the user:
 //
-//   f.Kritisch("Die früheren Rechnungen des Auftrags konnten nicht gelesen werden", {940, 950});
+//   f.Kritisch(1230, "Die Rechnung Nr. 2 konnte nicht gelesen werden", [&] { ... });
+//   if (f.KritischWenn(930, was, [&] { return art == 4; })) { ... }
+//   rs = f.KritischWert(940, was, [&] { return ...; }, nullptr);
 //
 // While a unit runs (AlsEinheit), a failing critical step is logged as any other and then ends
 // the unit: it passes as an Abbruch through every trap up to AlsEinheit, which returns false with
-// the failure. Outside a unit critical steps are ordinary ones.
+// the failure. Outside a unit critical steps are ordinary ones. A helper that runs steps for its
+// caller takes the caller's word for them (Schritt, with an empty text for an ordinary step).
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace flavo {
 
@@ -69,42 +71,38 @@ public:
     // Runs one numbered step; true when it succeeded.
     template <class F>
     bool operator()(int32_t zeile, F&& schritt) {
-        try {
-            std::forward<F>(schritt)();
-            return true;
-        } catch (...) {
-            Behandeln(std::current_exception(), zeile);
-            return false;
-        }
+        return Ausführen(zeile, nullptr, std::forward<F>(schritt));
+    }
+    // A critical step (see above); `was` says what its failure means.
+    template <class F>
+    bool Kritisch(int32_t zeile, const std::string& was, F&& schritt) {
+        return Ausführen(zeile, &was, std::forward<F>(schritt));
+    }
+    // A step critical when `was` is not empty: for helpers whose caller decides.
+    template <class F>
+    bool Schritt(int32_t zeile, const std::string& was, F&& schritt) {
+        return Ausführen(zeile, was.empty() ? nullptr : &was, std::forward<F>(schritt));
     }
 
     // The condition of an if-statement or the test of a loop: its value, or true when
     // evaluating it failed (execution resumes with the first statement it guards).
     template <class F>
     bool Wenn(int32_t zeile, F&& bedingung) {
-        try {
-            return static_cast<bool>(std::forward<F>(bedingung)());
-        } catch (...) {
-            Behandeln(std::current_exception(), zeile);
-            return true;
-        }
+        return Bedingung(zeile, nullptr, std::forward<F>(bedingung));
+    }
+    template <class F>
+    bool KritischWenn(int32_t zeile, const std::string& was, F&& bedingung) {
+        return Bedingung(zeile, &was, std::forward<F>(bedingung));
     }
 
     // A step that yields a value: its value (a copy, never a reference), or `sonst` when it failed.
     template <class F, class T = std::remove_cvref_t<std::invoke_result_t<F>>>
     T Wert(int32_t zeile, F&& ausdruck, std::type_identity_t<T> sonst = T{}) {
-        try {
-            return std::forward<F>(ausdruck)();
-        } catch (...) {
-            Behandeln(std::current_exception(), zeile);
-            return sonst;
-        }
+        return Ergebnis(zeile, nullptr, std::forward<F>(ausdruck), std::move(sonst));
     }
-
-    // Marks steps as critical (see above); `was` says what their failure means.
-    Falle& Kritisch(std::string was, const std::vector<int32_t>& zeilen) {
-        for (int32_t z : zeilen) kritisch_.push_back({z, was});
-        return *this;
+    template <class F, class T = std::remove_cvref_t<std::invoke_result_t<F>>>
+    T KritischWert(int32_t zeile, const std::string& was, F&& ausdruck, std::type_identity_t<T> sonst = T{}) {
+        return Ergebnis(zeile, &was, std::forward<F>(ausdruck), std::move(sonst));
     }
 
     const std::string& Modul() const { return modul_; }
@@ -120,17 +118,42 @@ private:
     friend bool AlsEinheit(Abbruch& grund, F&& schritte);
     static int& Einheiten();
 
-    void Behandeln(std::exception_ptr e, int32_t zeile);
+    // `kritisch`: what the failure means when the step is critical, else null.
+    void Behandeln(std::exception_ptr e, int32_t zeile, const std::string* kritisch);
 
-    struct KritischerSchritt {
-        int32_t zeile;
-        std::string was;
-    };
+    template <class F>
+    bool Ausführen(int32_t zeile, const std::string* kritisch, F&& schritt) {
+        try {
+            std::forward<F>(schritt)();
+            return true;
+        } catch (...) {
+            Behandeln(std::current_exception(), zeile, kritisch);
+            return false;
+        }
+    }
+    template <class F>
+    bool Bedingung(int32_t zeile, const std::string* kritisch, F&& bedingung) {
+        try {
+            return static_cast<bool>(std::forward<F>(bedingung)());
+        } catch (...) {
+            Behandeln(std::current_exception(), zeile, kritisch);
+            return true;
+        }
+    }
+    template <class F, class T>
+    T Ergebnis(int32_t zeile, const std::string* kritisch, F&& ausdruck, T sonst) {
+        try {
+            return std::forward<F>(ausdruck)();
+        } catch (...) {
+            Behandeln(std::current_exception(), zeile, kritisch);
+            return sonst;
+        }
+    }
+
     std::string modul_;
     std::string prozedur_;
     Art art_;
     int fehler_ = 0;
-    std::vector<KritischerSchritt> kritisch_;
     AktuellerFehler letzter_;
 };
 

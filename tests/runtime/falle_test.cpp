@@ -147,10 +147,9 @@ TEST_F(FalleTest, CalleeWithItsOwnTrapLogsUnderItsNamesAndTheCallerGoesOn) {
 // A procedure with a critical step 120 and an ordinary one 110, called by a trap of its own.
 int Gerufen(bool kritischScheitert) {
     Falle f{"Modul", "Gerufen"};
-    f.Kritisch("Die Zeile konnte nicht geschrieben werden", {120});
     int schritte = 0;
     f(110, [&] { throw Laufzeitfehler(fehler::Typen); });
-    f(120, [&] {
+    f.Kritisch(120, "Die Zeile konnte nicht geschrieben werden", [&] {
         if (kritischScheitert) throw Laufzeitfehler(fehler::Index);
     });
     f(130, [&] { ++schritte; });
@@ -186,4 +185,20 @@ TEST_F(FalleTest, KritischerSchrittBeendetNurEineEinheit) {
     EXPECT_TRUE(AlsEinheit(grund, [&] { EXPECT_EQ(Gerufen(false), 1); }));
     EXPECT_EQ(eintraege.size(), 1u);
     EXPECT_EQ(Gerufen(true), 1);
+
+    // An ordinary step run inside a critical one (a hook called as one step) stays ordinary; the
+    // critical forms of a condition and of a value end a unit like a critical step.
+    Falle h{"Modul", "Hülle"};
+    eintraege.clear();
+    EXPECT_TRUE(AlsEinheit(grund, [&] {
+        h.Kritisch(200, "Die Tabelle", [&] { h(210, [] { throw Laufzeitfehler(fehler::Typen); }); });
+    }));
+    EXPECT_EQ(eintraege.size(), 1u);
+    EXPECT_FALSE(AlsEinheit(grund, [&] { h.KritischWenn(220, "Die Art", []() -> bool { throw Laufzeitfehler(fehler::Typen); }); }));
+    EXPECT_EQ(grund.Zeile, 220);
+    EXPECT_FALSE(AlsEinheit(grund, [&] { h.KritischWert(230, "Der Wert", []() -> int { throw Laufzeitfehler(fehler::NullVerwendung); }, 0); }));
+    EXPECT_EQ(grund.Was, "Der Wert");
+    EXPECT_FALSE(AlsEinheit(grund, [&] { h.Schritt(240, "Der Schritt", [] { throw Laufzeitfehler(fehler::Index); }); }));
+    EXPECT_EQ(grund.Zeile, 240);
+    EXPECT_TRUE(AlsEinheit(grund, [&] { h.Schritt(250, "", [] { throw Laufzeitfehler(fehler::Index); }); }));
 }

@@ -27,11 +27,12 @@ const std::string Ermäßigungstext = "Die Gebühr ist nach ";  // how the reduc
 const std::string MarkeZerlegung = "Flavo_HX_02_1";
 const std::string MarkeEinsicht = "Flavo_HX_02_1_Ein";
 constexpr double Einsichtsgebühr = 25.56;  // euro, item 78.8.1.3
+// The inspection's amount counts in the totals, and its marker lets the next OK replace it.
+const std::string Einsichtsfehler = "Die Tabelle der Einsichtnahme konnte nicht in das Dokument geschrieben werden";
 
 Formularmerkmale Kat1Merkmale() {
     Formularmerkmale m;
     m.Zusatzzeilen = 1;
-    m.Tabellenschritte = {240, 250, 251, 260, 270, 271, 272, 274, 280, 400};
     m.Name = "frmKat1";
     m.Gittername = "GridGebühren1";
     m.Tabellenname = MarkeZerlegung;
@@ -419,14 +420,14 @@ bool frmKat1::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
         return false;
     }
 
-    f(240, [&] { neu = Doc().Tables().Add(platz, n, 5); });
+    f.Kritisch(240, Tabellenfehler, [&] { neu = Doc().Tables().Add(platz, n, 5); });
     f(241, [&] {
         TabelleFormatieren(Objekt(neu));
     });
     auto tabelle = [&]() -> word::Table& { return Objekt(neu); };
 
     // Header.
-    f(250, [&] {
+    f.Kritisch(250, Tabellenfehler, [&] {
         word::Range r = tabelle().Cell(1, 1).Range();
         r.SetBold(true);
         r.InsertAfter("Flurstückszerlegung nach Nr. 78.1");
@@ -438,7 +439,7 @@ bool frmKat1::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
     });
     static const std::array<std::string, 3> köpfe{"Fläche [m²]", "Bodenwert [€/m²]", "Gebühr [€]"};
     for (int32_t k = 3; k <= 5; ++k)
-        f(251, [&] {
+        f.Kritisch(251, Tabellenfehler, [&] {
             tabelle().Cell(1, k).Range().InsertAfter(vbCrLf + vbCrLf + köpfe[static_cast<size_t>(k - 3)]);
             tabelle().Cell(1, k).Range().SetBold(true);
         });
@@ -451,7 +452,7 @@ bool frmKat1::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
                 AnteilszeileSchreiben(f, 270, tabelle(), r);
                 continue;
             }
-            f(260, [&] {
+            f.Kritisch(260, Tabellenfehler, [&] {
                 word::Range zelle = tabelle().Cell(r + 1, wortSpalte[static_cast<size_t>(j)]).Range();
                 zelle.InsertAfter(Gitter.CellText(r, j));
                 if (j == 5) zelle.InsertAfter(" €");
@@ -461,7 +462,7 @@ bool frmKat1::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
 
     // The reduction row of item 78.1.2.
     if (p > 0) {
-        f(280, [&] {
+        f.Kritisch(280, Tabellenfehler, [&] {
             word::Range zelle = tabelle().Cell(n, 1).Range();
             zelle.InsertAfter(Ermäßigungstext + "Nr. 78.1.2 um " + ZahlText(p) + "% ermäßigt");
             zelle.SetBold(true);
@@ -495,9 +496,7 @@ void frmKat1::TabelleFormatieren(word::Table& tabelle) {
 }
 
 void frmKat1::Endsequenz(Falle& f, std::optional<word::Table>& neu) {
-    f(400, [&] {
-        BookmarkSetzen(Objekt(neu), MarkeZerlegung);
-    });
+    f.Kritisch(400, Tabellenfehler, [&] { BookmarkSetzen(Objekt(neu), MarkeZerlegung); });
     f(410, [&] { Einsichtnahme(); });
     f(420, [&] { SummeBilden(Sitzung().Vorgaben.Zahlungsziel); });
 }
@@ -511,7 +510,7 @@ void frmKat1::Einsichtnahme() {
     const bool alteTabelle = tabelleEinsicht_.has_value();
     if (alteTabelle) {
         f(100, [&] { rng = tabelleEinsicht_->Range(); });
-        f(110, [&] { tabelleEinsicht_->Delete(); });
+        f.Kritisch(110, Einsichtsfehler, [&] { tabelleEinsicht_->Delete(); });
         f(120, [&] { rng.Collapse(word::wdCollapseEnd); });
     } else {
         f(130, [&] { rng = Doc().Content(); });
@@ -523,25 +522,25 @@ void frmKat1::Einsichtnahme() {
     if (!alteTabelle) f(170, [&] { WordApp().Selection().InsertParagraphAfter(); });
     f(180, [&] { WordApp().Selection().Collapse(word::wdCollapseEnd); });
     std::optional<word::Table> t;
-    f(190, [&] { t = Doc().Tables().Add(WordApp().Selection().Range(), 2, 5); });
+    f.Kritisch(190, Einsichtsfehler, [&] { t = Doc().Tables().Add(WordApp().Selection().Range(), 2, 5); });
     auto tabelle = [&]() -> word::Table& { return Objekt(t); };
     f(200, [&] { EinsichtTabelleFormatieren(tabelle()); });
-    f(210, [&] {
+    f.Kritisch(210, Einsichtsfehler, [&] {
         word::Range zelle = tabelle().Cell(1, 1).Range();
         zelle.InsertAfter("Einsichtnahme in das Liegenschaftskataster");
         zelle.SetBold(true);
     });
-    f(220, [&] {
+    f.Kritisch(220, Einsichtsfehler, [&] {
         word::Range zelle = tabelle().Cell(2, 1).Range();
         zelle.InsertAfter("nach Nr. 78.8.1.3");
         zelle.SetBold(true);
     });
-    f(230, [&] {
+    f.Kritisch(230, Einsichtsfehler, [&] {
         word::Range zelle = tabelle().Cell(2, 5).Range();
         zelle.InsertAfter(Format(Einsichtsgebühr, "0.00") + " €");
         zelle.SetBold(false);
     });
-    f(240, [&] { BookmarkSetzen(tabelle(), MarkeEinsicht); });
+    f.Kritisch(240, Einsichtsfehler, [&] { BookmarkSetzen(tabelle(), MarkeEinsicht); });
 }
 
 void frmKat1::EinsichtTabelleFormatieren(word::Table& tabelle) {

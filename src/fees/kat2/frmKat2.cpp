@@ -41,7 +41,6 @@ Formularmerkmale Kat2Merkmale() {
     m.NachTabSpalte1 = false;
     m.AbsatzAmEnde = true;
     m.Anteil = Anteilsart::Gebäude;
-    m.Tabellenschritte = {220, 230, 231, 240, 241, 250, 260, 261, 262, 263, 270, 280, 281, 282, 284, 290, 420};
     return m;
 }
 
@@ -296,45 +295,45 @@ void frmKat2::GitterEinrichten(Falle& f) {
 bool frmKat2::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word::Table>& neu) {
     int32_t zeilen = 0;
     f(210, [&] { zeilen = Gitter.Rows(); });
-    f(220, [&] { neu = Doc().Tables().Add(platz, zeilen + 1, 5); });
+    f.Kritisch(220, Tabellenfehler, [&] { neu = Doc().Tables().Add(platz, zeilen + 1, 5); });
     // Without a new table every later step on it fails and is logged; the totals still follow.
     word::Table t = neu ? *neu : word::Table{};
 
     // Header: the title on the first line of cell 1, "Gebühr [€]" on the third line of cell 5.
     word::Range kopf;
-    f(230, [&] { kopf = t.Cell(1, 1).Range(); });
-    f(231, [&] { kopf.InsertAfter(Titel + vbCrLf + vbCrLf); });
+    f.Kritisch(230, Tabellenfehler, [&] { kopf = t.Cell(1, 1).Range(); });
+    f.Kritisch(231, Tabellenfehler, [&] { kopf.InsertAfter(Titel + vbCrLf + vbCrLf); });
     f(232, [&] { kopf.SetUnderline(word::wdUnderlineSingle); });
     f(233, [&] { kopf.SetBold(true); });
     word::Range gebührKopf;
-    f(240, [&] { gebührKopf = t.Cell(1, 5).Range(); });
-    f(241, [&] { gebührKopf.InsertAfter(vbCrLf + vbCrLf + "Gebühr [€]"); });
+    f.Kritisch(240, Tabellenfehler, [&] { gebührKopf = t.Cell(1, 5).Range(); });
+    f.Kritisch(241, Tabellenfehler, [&] { gebührKopf.InsertAfter(vbCrLf + vbCrLf + "Gebühr [€]"); });
     f(242, [&] { gebührKopf.SetBold(true); });
 
     for (int32_t i = 1; i <= zeilen; ++i) {
         // The insertion point at the end of cell 1's text; each insertion extends the selection.
-        f(250, [&] {
+        f.Kritisch(250, Tabellenfehler, [&] {
             t.Cell(i + 1, 1).Select();
             word::Selection sel = WordApp().Selection();
             sel.Collapse(word::wdCollapseEnd);
             sel.MoveEnd(word::wdCharacter, -1);
         });
-        f(260, [&] { WordApp().Selection().InsertAfter(Gitter.CellText(i, 1)); });
-        f(261, [&] { WordApp().Selection().InsertAfter(vbZeile + Kostentext + Gitter.CellText(i, 2) + "; "); });
-        f(262, [&] {
+        f.Kritisch(260, Tabellenfehler, [&] { WordApp().Selection().InsertAfter(Gitter.CellText(i, 1)); });
+        f.Kritisch(261, Tabellenfehler, [&] { WordApp().Selection().InsertAfter(vbZeile + Kostentext + Gitter.CellText(i, 2) + "; "); });
+        f.Kritisch(262, Tabellenfehler, [&] {
             const std::string teile = Gitter.CellText(i, 3);
             WordApp().Selection().InsertAfter(" " + teile + (Val(teile) > 1 ? Teilwort + "e" : Teilwort));
         });
-        f(263, [&] { WordApp().Selection().InsertAfter(vbZeile + Gitter.CellText(i, 6)); });
+        f.Kritisch(263, Tabellenfehler, [&] { WordApp().Selection().InsertAfter(vbZeile + Gitter.CellText(i, 6)); });
         // A share whose value is the whole fee (1000, shown as "1.000" after an edit) states no
         // share: its decimal-point reading would take it for 1/1000 and print a thousandfold amount.
         bool ganz = false;
-        f(270, [&] {
+        f.Kritisch(270, Tabellenfehler, [&] {
             const std::string s = Gitter.CellText(i, 4);
             ganz = s != "1000" && CVal(s) == 1000;
         });
         if (!ganz) AnteilszeileSchreiben(f, 280, t, i);
-        f(290, [&] {
+        f.Kritisch(290, Tabellenfehler, [&] {
             word::Range zelle = t.Cell(i + 1, 5).Range();
             zelle.InsertAfter(Gitter.CellText(i, 5));
             zelle.InsertAfter(" €");
@@ -364,7 +363,7 @@ void frmKat2::TabelleFormatieren(word::Table& tabelle) {
 void frmKat2::Endsequenz(Falle& f, std::optional<word::Table>& neu) {
     f(400, [&] { TabelleFormatieren(Objekt(neu)); });
     f(410, [&] { SummeBilden(Sitzung().Vorgaben.Zahlungsziel); });
-    f(420, [&] { BookmarkSetzen(Objekt(neu), Marke); });
+    f.Kritisch(420, Tabellenfehler, [&] { BookmarkSetzen(Objekt(neu), Marke); });
 }
 
 }  // namespace flavo::fees

@@ -47,8 +47,6 @@ Formularmerkmale Kat3Merkmale() {
     m.NachTabSpalte1 = true;
     m.AbsatzAmEnde = true;
     m.Anteil = Anteilsart::Keine;
-    m.Tabellenschritte = {220, 230, 240, 251, 261, 270, 281, 300, 310, 320, 330, 340, 350, 351, 360, 361, 362,
-                          380, 390, 400};
     return m;
 }
 
@@ -387,31 +385,31 @@ void frmKat3::OkBeginn(Falle& f) {
 bool frmKat3::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word::Table>& neu) {
     int32_t zeilen = 0;
     f(210, [&] { zeilen = Gitter.Rows(); });
-    f(220, [&] { neu = Doc().Tables().Add(platz, zeilen + 1, 5); });
+    f.Kritisch(220, Tabellenfehler, [&] { neu = Doc().Tables().Add(platz, zeilen + 1, 5); });
     f(225, [&] { TabelleFormatieren(Objekt(neu)); });
     // Without a new table every later step on it fails and is logged; the totals still follow.
     word::Table t = neu ? *neu : word::Table{};
     auto cm = [&](float zentimeter) { return WordApp().CentimetersToPoints(zentimeter); };
 
     // Header: every cell bold, the title underlined, the headers of cells 2 to 5 on the third line.
-    f(230, [&] { t.Cell(1, 1).Range().InsertAfter(Titel + vbCrLf + vbCrLf); });
+    f.Kritisch(230, Tabellenfehler, [&] { t.Cell(1, 1).Range().InsertAfter(Titel + vbCrLf + vbCrLf); });
     f(231, [&] { t.Cell(1, 1).Range().SetUnderline(word::wdUnderlineSingle); });
     f(232, [&] { t.Cell(1, 1).Range().SetBold(true); });
-    f(240, [&] { t.Cell(1, 2).Range().InsertAfter(vbCrLf + vbCrLf + "Nr."); });
+    f.Kritisch(240, Tabellenfehler, [&] { t.Cell(1, 2).Range().InsertAfter(vbCrLf + vbCrLf + "Nr."); });
     f(241, [&] { t.Cell(1, 2).Range().SetBold(true); });
     f(250, [&] { t.Cell(1, 3).Range().ParagraphFormat().TabStops().Add(cm(1.8f), word::wdAlignTabLeft); });
-    f(251, [&] { t.Cell(1, 3).Range().InsertAfter(vbCrLf + vbCrLf + " Fl.dichte" + vbTab + "neue Grz."); });
+    f.Kritisch(251, Tabellenfehler, [&] { t.Cell(1, 3).Range().InsertAfter(vbCrLf + vbCrLf + " Fl.dichte" + vbTab + "neue Grz."); });
     f(252, [&] { t.Cell(1, 3).Range().SetBold(true); });
     f(260, [&] { t.Cell(1, 4).Range().ParagraphFormat().TabStops().Add(cm(1.8f), word::wdAlignTabLeft); });
-    f(261, [&] { t.Cell(1, 4).Range().InsertAfter(vbCrLf + vbCrLf + " Achse" + vbTab + "Preis/lfdm"); });
+    f.Kritisch(261, Tabellenfehler, [&] { t.Cell(1, 4).Range().InsertAfter(vbCrLf + vbCrLf + " Achse" + vbTab + "Preis/lfdm"); });
     f(262, [&] { t.Cell(1, 4).Range().SetBold(true); });
-    f(270, [&] { t.Cell(1, 5).Range().InsertAfter(vbCrLf + vbCrLf + "Gebühr [€]"); });
+    f.Kritisch(270, Tabellenfehler, [&] { t.Cell(1, 5).Range().InsertAfter(vbCrLf + vbCrLf + "Gebühr [€]"); });
     f(271, [&] { t.Cell(1, 5).Range().SetBold(true); });
 
     // The bookmark on the amount header. (How the word processor's bookmark dialog sorts and
     // whether it lists hidden bookmarks are settings of that dialog, not of the document.)
     f(280, [&] { t.Cell(1, 5).Select(); });
-    f(281, [&] { Doc().Bookmarks().Add(Marke, WordApp().Selection().Range()); });
+    f.Kritisch(281, Tabellenfehler, [&] { Doc().Bookmarks().Add(Marke, WordApp().Selection().Range()); });
 
     // The lines. A surcharge row is appended at the end of the table while the rows are filled
     // from the top, so it lands directly after its line.
@@ -419,20 +417,20 @@ bool frmKat3::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
     for (int32_t r = 1; r <= zeilen; ++r) {
         bool zuschlag = false;
         int32_t spalten = 0;
-        f(300, [&] { spalten = Gitter.Cols(); });
+        f.Kritisch(300, Tabellenfehler, [&] { spalten = Gitter.Cols(); });
         for (int32_t c = 1; c <= spalten; ++c) {
             if (c == 6) {
                 double meter = 0;
-                f(310, [&] { meter = CVal(Gitter.CellText(r, 6)); });
-                if (f.Wenn(320, [&] { return meter != 0; })) {
+                f.Kritisch(310, Tabellenfehler, [&] { meter = CVal(Gitter.CellText(r, 6)); });
+                if (f.KritischWenn(320, Tabellenfehler, [&] { return meter != 0; })) {
                     double preis = 0;
-                    f(330, [&] { preis = CVal(Gitter.CellText(r, 7)); });
-                    f(340, [&] { t.Rows().Add(); });
-                    f(350, [&] { t.Cell(w + 2, 1).Select(); });
-                    f(351, [&] { WordApp().Selection().InsertAfter(Zuschlagsanfang + ZahlText(meter) + Zuschlagstext); });
-                    f(360, [&] { t.Cell(w + 2, 5).Select(); });
-                    f(361, [&] { WordApp().Selection().InsertAfter(WertFormatieren(ZahlText(preis * meter / 5), 8, 2)); });
-                    f(362, [&] { WordApp().Selection().InsertAfter(" €"); });
+                    f.Kritisch(330, Tabellenfehler, [&] { preis = CVal(Gitter.CellText(r, 7)); });
+                    f.Kritisch(340, Tabellenfehler, [&] { t.Rows().Add(); });
+                    f.Kritisch(350, Tabellenfehler, [&] { t.Cell(w + 2, 1).Select(); });
+                    f.Kritisch(351, Tabellenfehler, [&] { WordApp().Selection().InsertAfter(Zuschlagsanfang + ZahlText(meter) + Zuschlagstext); });
+                    f.Kritisch(360, Tabellenfehler, [&] { t.Cell(w + 2, 5).Select(); });
+                    f.Kritisch(361, Tabellenfehler, [&] { WordApp().Selection().InsertAfter(WertFormatieren(ZahlText(preis * meter / 5), 8, 2)); });
+                    f.Kritisch(362, Tabellenfehler, [&] { WordApp().Selection().InsertAfter(" €"); });
                     for (int32_t k = 1; k <= 5; ++k)
                         f(370, [&] { t.Cell(w + 2, k).SetWidth(cm(Zuschlagsbreiten[static_cast<size_t>(k - 1)])); });
                     zuschlag = true;
@@ -440,15 +438,15 @@ bool frmKat3::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
                 continue;
             }
             const int32_t zelle = Wordzelle(c);
-            if (c == 3 || c == 4 || c == 5 || c == 7) f(380, [&] { t.Cell(w + 1, zelle).Range().InsertAfter(vbTab); });
+            if (c == 3 || c == 4 || c == 5 || c == 7) f.Kritisch(380, Tabellenfehler, [&] { t.Cell(w + 1, zelle).Range().InsertAfter(vbTab); });
             if (zelle == 5) {
-                f(390, [&] {
+                f.Kritisch(390, Tabellenfehler, [&] {
                     word::Range betrag = t.Cell(w + 1, 5).Range();
                     betrag.InsertAfter(WertFormatieren(ZahlText(CVal(Gitter.CellText(r, c))), 8, 2));
                     betrag.InsertAfter(" €");
                 });
             } else {
-                f(400, [&] { t.Cell(w + 1, zelle).Range().InsertAfter(Gitter.CellText(r, c)); });
+                f.Kritisch(400, Tabellenfehler, [&] { t.Cell(w + 1, zelle).Range().InsertAfter(Gitter.CellText(r, c)); });
             }
             if (zelle == 3 || zelle == 4)
                 f(410, [&] {

@@ -45,7 +45,6 @@ Formularmerkmale Kat4Merkmale() {
     m.NachTabSpalte1 = true;
     m.AbsatzAmEnde = true;
     m.Anteil = Anteilsart::Grenzfeststellung;
-    m.Tabellenschritte = {220, 240, 243, 246, 250, 251, 260, 270, 271, 272, 274, 280, 400};
     return m;
 }
 
@@ -193,7 +192,7 @@ bool frmKat4::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
     int32_t zeilen = 0;
     int32_t spalten = 0;
     f(210, [&] { zeilen = Gitter.Rows(); });
-    f(220, [&] { neu = Doc().Tables().Add(platz, zeilen + 1, 5); });
+    f.Kritisch(220, Tabellenfehler, [&] { neu = Doc().Tables().Add(platz, zeilen + 1, 5); });
     f(230, [&] { TabelleFormatieren(Objekt(neu)); });
     // Without a new table every later step on it fails and is logged; the totals still follow.
     word::Table t = neu ? *neu : word::Table{};
@@ -201,27 +200,27 @@ bool frmKat4::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
     // Header: the underlined title on the first line of cell 1, "Flurstücke" on its third; the
     // headings of cells 2 to 5 level with that third line.
     word::Range kopf;
-    f(240, [&] { kopf = t.Cell(1, 1).Range(); });
+    f.Kritisch(240, Tabellenfehler, [&] { kopf = t.Cell(1, 1).Range(); });
     f(241, [&] { kopf.SetBold(true); });
     f(242, [&] { kopf.SetUnderline(word::wdUnderlineSingle); });
-    f(243, [&] { kopf.InsertAfter(Titel); });
+    f.Kritisch(243, Tabellenfehler, [&] { kopf.InsertAfter(Titel); });
     f(244, [&] { kopf.Collapse(word::wdCollapseEnd); });
     f(245, [&] { kopf.MoveEnd(word::wdCharacter, -1); });
-    f(246, [&] { kopf.InsertAfter(vbCrLf + vbCrLf + "Flurstücke"); });
+    f.Kritisch(246, Tabellenfehler, [&] { kopf.InsertAfter(vbCrLf + vbCrLf + "Flurstücke"); });
     f(247, [&] { kopf.SetUnderline(word::wdUnderlineNone); });
     static const std::array<std::string, 4> köpfe{vbCrLf + vbCrLf + "Anteile", vbCrLf + vbCrLf + "Ermäßigung nach 78.6.3 [%]",
                                                   vbCrLf + vbCrLf + "Bodenwert [€/m²]",
                                                   vbCrLf + vbCrLf + "Gebühr" + vbCrLf + "[€]"};
     for (int32_t k = 2; k <= 5; ++k) {
         word::Range zelle;
-        f(250, [&] { zelle = t.Cell(1, k).Range(); });
-        f(251, [&] { zelle.InsertAfter(köpfe[static_cast<size_t>(k - 2)]); });
+        f.Kritisch(250, Tabellenfehler, [&] { zelle = t.Cell(1, k).Range(); });
+        f.Kritisch(251, Tabellenfehler, [&] { zelle.InsertAfter(köpfe[static_cast<size_t>(k - 2)]); });
         f(252, [&] { zelle.SetBold(true); });
     }
 
     // Grid line i in Word row i + 1: columns 1 to 4 as they stand, the share as a second line of
     // cell 1, the fee in cell 5.
-    f(260, [&] { spalten = Gitter.Cols(); });
+    f.Kritisch(260, Tabellenfehler, [&] { spalten = Gitter.Cols(); });
     for (int32_t i = 1; i <= zeilen; ++i) {
         for (int32_t j = 1; j <= spalten; ++j) {
             if (j == Merkmale().Anteilsspalte) {
@@ -229,7 +228,7 @@ bool frmKat4::TabelleSchreiben(Falle& f, word::Range& platz, std::optional<word:
                 continue;
             }
             const int32_t k = j == Merkmale().Gebührenspalte ? Abrechnungsdokument::Betragsspalte : j;
-            f(280, [&] {
+            f.Kritisch(280, Tabellenfehler, [&] {
                 word::Range zelle = t.Cell(i + 1, k).Range();
                 zelle.InsertAfter(Gitter.CellText(i, j));
                 if (j == Merkmale().Gebührenspalte) zelle.InsertAfter(" €");

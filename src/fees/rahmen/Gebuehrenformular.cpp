@@ -25,7 +25,6 @@ namespace flavo::fees {
 namespace {
 constexpr int32_t Zeilenhöhe = 300;
 constexpr int32_t NurOkMitWarnung = 48;  // the OK button and the exclamation icon
-const std::string Tabellenfehler = "Die Gebührentabelle konnte nicht in das Dokument geschrieben werden";
 // Einfügen and Tab past the last line refuse a line beyond the limit with the same words.
 const std::string KeineZeile = "Es wurde keine Zeile eingefügt.";
 constexpr int32_t MdiKindMitRand = ui::WS_EX_MDICHILD | ui::WS_EX_WINDOWEDGE;  // 0x140
@@ -213,31 +212,26 @@ void Gebührenformular::OkBeginn(Falle& f) {
 word::Range Gebührenformular::TabellenPlatz(Falle& f, int32_t zeile) {
     word::Range platz;
     if (wordTabelle_) {
-        f(zeile, [&] { platz = wordTabelle_->Range(); });
-        f(zeile + 1, [&] { wordTabelle_->Delete(); });
-        f(zeile + 2, [&] { platz.Collapse(word::wdCollapseEnd); });
+        f.Kritisch(zeile, Tabellenfehler, [&] { platz = wordTabelle_->Range(); });
+        f.Kritisch(zeile + 1, Tabellenfehler, [&] { wordTabelle_->Delete(); });
+        f.Kritisch(zeile + 2, Tabellenfehler, [&] { platz.Collapse(word::wdCollapseEnd); });
         wordTabelle_.reset();
     } else {
-        f(zeile + 3, [&] {
+        f.Kritisch(zeile + 3, Tabellenfehler, [&] {
             platz = Abrechnungsdokument::Einfügestelle(Doc(), Abrechnungsdokument::Platzierung::Gebührentabelle, f,
-                                                       zeile + 4);
+                                                       zeile + 4, Tabellenfehler);
         });
     }
     return platz;
 }
 
 void Gebührenformular::Endsequenz(Falle& f, std::optional<word::Table>& neu) {
-    f(400, [&] {
-        BookmarkSetzen(Objekt(neu), m_.Tabellenname);
-    });
+    f.Kritisch(400, Tabellenfehler, [&] { BookmarkSetzen(Objekt(neu), m_.Tabellenname); });
     f(410, [&] { SummeBilden(Sitzung().Vorgaben.Zahlungsziel); });
 }
 
 void Gebührenformular::CommandEnde_Click() {
     Falle f{m_.Name, "CommandEnde_Click"};
-    // The place of the new table and the table itself; the form's own writer and end sequence
-    // name theirs. The totals name their own in SummeBilden.
-    f.Kritisch(Tabellenfehler, {120, 121, 122, 123, 124, 200}).Kritisch(Tabellenfehler, m_.Tabellenschritte);
     f(100, [&] { ui::Screen::MousePointer(ui::vbHourglass); });
     f(110, [&] { OkBeginn(f); });
     // Only an OK that writes a new table adds the empty paragraph at the end; one that replaces
@@ -246,14 +240,20 @@ void Gebührenformular::CommandEnde_Click() {
     const std::optional<word::Table> alteTabelle = wordTabelle_;
     // The document's changes and the invoice row's totals are one unit: when a step the invoice
     // depends on fails, both go back, and the form stays open with its lines for another try.
+    // Without a way back the OK does not start.
     Rechnungsabschluss abschluss;
+    if (!abschluss.Bereit()) {
+        f(340, [&] { ui::Screen::MousePointer(ui::vbDefault); });
+        f(350, [&] { MsgBox(abschluss.Hindernis(), NurOkMitWarnung); });
+        return;
+    }
     OkBegonnen();
     bool weiter = true;
     Abbruch grund;
     const bool gelungen = AlsEinheit(grund, [&] {
         word::Range platz = TabellenPlatz(f, 120);
         std::optional<word::Table> neu;
-        f(200, [&] { weiter = TabelleSchreiben(f, platz, neu); });
+        f.Kritisch(200, Tabellenfehler, [&] { weiter = TabelleSchreiben(f, platz, neu); });
         if (!weiter) return;
         if (m_.AbsatzAmEnde && !ersetzt) {
             f(300, [&] {
@@ -265,15 +265,10 @@ void Gebührenformular::CommandEnde_Click() {
         f(310, [&] { Endsequenz(f, neu); });
     });
     if (!gelungen) {
-        const std::string rest = abschluss.Zurücknehmen();
+        const std::string meldung = abschluss.Zurücknehmen(grund);
         wordTabelle_ = alteTabelle;
         OkZurückgenommen();
         f(340, [&] { ui::Screen::MousePointer(ui::vbDefault); });
-        std::string meldung = grund.Was + ": " + grund.Beschreibung + " (Fehler " + std::to_string(grund.Nummer) + ").";
-        meldung += rest.empty() ? vbCrLf + vbCrLf + "Es wurde nichts geändert: das Dokument und die Rechnungszeile sind "
-                                                    "wie vor dem OK, die Zeilen des Formulars bleiben erhalten. Bitte "
-                                                    "beheben Sie die Ursache und wählen Sie noch einmal OK."
-                                : vbCrLf + vbCrLf + rest;
         f(350, [&] { MsgBox(meldung, NurOkMitWarnung); });
         return;
     }
@@ -286,10 +281,10 @@ void Gebührenformular::CommandEnde_Click() {
 void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Table& tabelle, int32_t r) {
     if (m_.Anteil == Anteilsart::Keine || m_.Anteilsspalte < 1) return;
     std::string s;
-    if (!f(zeile, [&] { s = Gitter.CellText(r, m_.Anteilsspalte); })) return;
+    if (!f.Kritisch(zeile, Tabellenfehler, [&] { s = Gitter.CellText(r, m_.Anteilsspalte); })) return;
 
     auto einfügestelle = [&] {
-        f(zeile + 2, [&] {
+        f.Kritisch(zeile + 2, Tabellenfehler, [&] {
             tabelle.Cell(r + 1, 1).Select();
             word::Selection sel = WordApp().Selection();
             sel.Collapse(word::wdCollapseEnd);
@@ -300,7 +295,7 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
         WordApp().Selection().InsertAfter(vbZeile + "Betrag :  € " + betrag + Anteilstext);
     };
     auto schluss = [&](const std::string& rest) {
-        f(zeile + 4, [&] { WordApp().Selection().InsertAfter(s + rest); });
+        f.Kritisch(zeile + 4, Tabellenfehler, [&] { WordApp().Selection().InsertAfter(s + rest); });
         f(zeile + 5, [&] {
             word::Font schrift = WordApp().Selection().Font();
             schrift.SetSize(schrift.Size() - 2);
@@ -311,7 +306,7 @@ void Gebührenformular::AnteilszeileSchreiben(Falle& f, int32_t zeile, word::Tab
         case Anteilsart::Zerlegung: {
             const std::string bezugText = Bezugswert();
             bool schreiben = false;
-            f(zeile + 1, [&] {
+            f.Kritisch(zeile + 1, Tabellenfehler, [&] {
                 schreiben = s != "" && WertFormatieren(bezugText, 1, 0) != WertFormatieren(s, 1, 0);
             });
             if (!schreiben) return;

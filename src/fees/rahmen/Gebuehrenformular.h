@@ -67,11 +67,11 @@ struct Formularmerkmale {
     Anteilsart Anteil = Anteilsart::Keine;
     // Rows of the fee table besides the header and one per line (frmKat1: its reduction row).
     int16_t Zusatzzeilen = 0;
-    // The statements of the table writer and the end sequence that the fee table depends on (its
-    // Tables.Add, the cells' texts, the share lines, the marker): when one fails, OK puts the
-    // document back and leaves the form open.
-    std::vector<int32_t> Tabellenschritte;
 };
+
+// What the failure of a step that writes the fee table means to the user. The table writers mark
+// those steps critical with it: when one fails, OK puts the document back and leaves the form open.
+inline const std::string Tabellenfehler = "Die Gebührentabelle konnte nicht in das Dokument geschrieben werden";
 
 // What stands before the share in a share line ("Betrag :  €   460,17 Ihr Anteil  333/1000").
 inline const std::string Anteilstext = " Ihr Anteil ";

@@ -60,6 +60,11 @@ struct Satzdaten {
     bool editModus = false;
     std::vector<Variant> puffer;
     std::vector<bool> gesetzt;
+    // How the set was opened, for Requery.
+    std::string quelle;
+    Parameter parameter;
+    int16_t typArgument = 0;
+    int32_t optionen = 0;
 };
 
 }  // namespace detail
@@ -524,14 +529,19 @@ ComPtr<Recordset> Database::OpenRecordset(const std::string& source, int16_t typ
     return OpenRecordset(source, Parameter{}, type, options, lockEdit);
 }
 
-ComPtr<Recordset> Database::OpenRecordset(const std::string& source, const Parameter& parameter, int16_t type,
-                                          int32_t options, int32_t) {
-    const std::string quelle = "DAO.Database";
-    Offen(*v_, quelle);
+namespace {
+
+// Runs a recordset's query and reads its rows: for OpenRecordset, and again for Requery.
+std::unique_ptr<Satzdaten> SatzLesen(Verbindung& v, const std::string& source, const Parameter& parameter,
+                                     int16_t type, int32_t options, const std::string& quelle) {
     if (type != 0 && type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot && type != dbOpenForwardOnly)
         Melden(fehler::UngültigeOperation, "Ungültige Operation.", quelle);
 
     auto d = std::make_unique<Satzdaten>();
+    d->quelle = source;
+    d->parameter = parameter;
+    d->typArgument = type;
+    d->optionen = options;
     std::string sql;
     std::string tabelle;  // the table of a table-name source
     if (IstSql(source)) {
@@ -542,7 +552,7 @@ ComPtr<Recordset> Database::OpenRecordset(const std::string& source, const Param
         std::string name = Gekürzt(source);
         if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
         std::string art;
-        if (!TabelleSuchen(*v_, name, tabelle, art))
+        if (!TabelleSuchen(v, name, tabelle, art))
             Melden(fehler::TabelleFehlt,
                    "Die Eingabetabelle oder Abfrage '" + name +
                        "' wurde nicht gefunden. Stellen Sie sicher, dass sie existiert und dass der Name richtig "
@@ -556,13 +566,13 @@ ComPtr<Recordset> Database::OpenRecordset(const std::string& source, const Param
         } else {
             d->typ = type == 0 ? dbOpenTable : type;
             // A table without a declared key is edited by its row id, read as a hidden column.
-            d->rowidSchlüssel = Schlüsselspalten(*v_, tabelle).empty();
+            d->rowidSchlüssel = Schlüsselspalten(v, tabelle).empty();
             sql = std::string("SELECT ") + (d->rowidSchlüssel ? "rowid, " : "") + "* FROM " + Bezeichner(tabelle);
         }
     }
 
     Anweisung a;
-    Vorbereiten(*v_, sql, a, quelle);
+    Vorbereiten(v, sql, a, quelle);
     if (sqlite3_stmt_readonly(a.st) == 0) Melden(fehler::UngültigeOperation, "Ungültige Operation.", quelle);
     size_t nächster = 0;
     ParameterBinden(a.st, parameter, nächster, quelle);
@@ -596,7 +606,7 @@ ComPtr<Recordset> Database::OpenRecordset(const std::string& source, const Param
         if (d->rowidSchlüssel) d->rowids.push_back(sqlite3_column_int64(a.st, 0));
         d->roh.push_back(std::move(roh));
     }
-    if (rc != SQLITE_DONE) SqliteFehler(v_->db, rc, quelle, sql);
+    if (rc != SQLITE_DONE) SqliteFehler(v.db, rc, quelle, sql);
 
     // Columns of expressions take their type from their first value.
     for (size_t c = 0; c < d->spalten.size(); ++c) {
@@ -622,7 +632,7 @@ ComPtr<Recordset> Database::OpenRecordset(const std::string& source, const Param
             d->tabelle = tabelle;
             d->editierbar = true;
         } else if (eineTabelle && !herkunft.empty()) {
-            std::vector<std::string> schl = Schlüsselspalten(*v_, herkunft);
+            std::vector<std::string> schl = Schlüsselspalten(v, herkunft);
             bool alle = !schl.empty();
             for (const auto& k : schl) {
                 auto it = std::find_if(d->spalten.begin(), d->spalten.end(),
@@ -642,7 +652,16 @@ ComPtr<Recordset> Database::OpenRecordset(const std::string& source, const Param
         }
     }
     d->pos = d->werte.empty() ? -1 : 0;
-    return ComPtr<Recordset>(new Recordset(v_, std::move(d)));
+    return d;
+}
+
+}  // namespace
+
+ComPtr<Recordset> Database::OpenRecordset(const std::string& source, const Parameter& parameter, int16_t type,
+                                          int32_t options, int32_t) {
+    const std::string quelle = "DAO.Database";
+    Offen(*v_, quelle);
+    return ComPtr<Recordset>(new Recordset(v_, SatzLesen(*v_, source, parameter, type, options, quelle)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -735,6 +754,13 @@ void Recordset::CancelUpdate() {
     Satzdaten& d = Daten();
     if (!d.editModus) Melden(fehler::UpdateOhneEdit, "Update oder CancelUpdate ohne AddNew oder Edit.", "DAO.Recordset");
     d.editModus = false;
+}
+
+void Recordset::Requery() {
+    const std::string quelle = "DAO.Recordset";
+    Satzdaten& d = Daten();
+    Offen(*v_, quelle);
+    *d_ = std::move(*SatzLesen(*v_, d.quelle, d.parameter, d.typArgument, d.optionen, quelle));
 }
 
 int16_t Recordset::EditMode() const { return Daten().editModus ? 1 : 0; }

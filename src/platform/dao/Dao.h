@@ -244,6 +244,9 @@ public:
     void Update(int32_t type = dbUpdateRegular, bool force = false);
     // Leaves edit mode without writing.
     void CancelUpdate();
+    // Runs the set's query again and reads its rows afresh, as they are in the file now; the first
+    // row is current, and an edit in progress is dropped. Raises what opening it would raise.
+    void Requery();
     // 0 no edit, 1 Edit in progress (the engine's EditMode values).
     int16_t EditMode() const;
 

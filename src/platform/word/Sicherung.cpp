@@ -112,6 +112,24 @@ void Kern::SicherungZurueck() {
 
     // The parts: a part changed since the checkpoint is read again, from the checkpoint or from
     // the package; one made or read since then goes (it is read from the package when needed).
+    // Every part is read before the first one is replaced: a part that cannot be read leaves the
+    // document as it is, changes and checkpoint included, never half back.
+    std::map<std::string, std::unique_ptr<pugi::xml_document>> gelesen;
+    for (auto& [name, teil] : teile) {
+        auto st = p->teile.find(name);
+        if (st == p->teile.end() || !(teil->geaendert || st->second.geaendert)) continue;
+        const bool ausPaket = st->second.xml.empty();
+        auto doc = std::make_unique<pugi::xml_document>();
+        try {
+            const std::string text = ausPaket ? paket.Lesen(name) : st->second.xml;
+            if (!doc->load_buffer(text.data(), text.size(), XmlLesart, ausPaket ? pugi::encoding_auto : pugi::encoding_utf8))
+                Fehler(fehler::DateiBeschaedigt, "Der Sicherungspunkt des Teils " + name + " ist unlesbar.");
+        } catch (...) {
+            sicherung = std::move(p);
+            throw;
+        }
+        gelesen[name] = std::move(doc);
+    }
     bool neuGelesen = false;
     for (auto it = teile.begin(); it != teile.end();) {
         XmlTeil& t = *it->second;
@@ -122,11 +140,8 @@ void Kern::SicherungZurueck() {
                 neuGelesen = true;
                 continue;
             }
-        } else if (t.geaendert || st->second.geaendert) {
-            const bool ausPaket = st->second.xml.empty();
-            const std::string text = ausPaket ? paket.Lesen(it->first) : st->second.xml;
-            auto r = t.doc.load_buffer(text.data(), text.size(), XmlLesart, ausPaket ? pugi::encoding_auto : pugi::encoding_utf8);
-            if (!r) Fehler(fehler::DateiBeschaedigt, "Der Sicherungspunkt des Teils " + it->first + " ist unlesbar.");
+        } else if (auto neu = gelesen.find(it->first); neu != gelesen.end()) {
+            t.doc = std::move(*neu->second);
             t.geaendert = st->second.geaendert;
             neuGelesen = true;
         }

@@ -236,4 +236,36 @@ protected:
     std::filesystem::path ordner;
 };
 
+// A job database with a final invoice and an instalment invoice to deduct.
+class Rechnungszeile : public Rechnungstest {
+protected:
+    void SetUp() override {
+        Rechnungstest::SetUp();
+        db.emplace(ordner / "rechnung.sqlite");
+        // Job 7: the current final invoice 10, an instalment invoice 11 with its date, an invoice
+        // of another kind and an instalment invoice of another job.
+        db->Rechnung(10, 7, 510, 4);
+        db->Rechnung(11, 7, 511, 5, 10000.0, 11600.0, 0.0);
+        db->Rechnung(12, 7, 512, 7, 500.0, 580.0, 0.0);
+        db->Rechnung(13, 8, 513, 5, 99900.0, 99900.0, 0.0);
+        db->Rechnung(20, 9, 520, 1);
+        db->Rechnung(21, 9, 521, 7);
+        db->Rechnung(22, 9, 522, 4);
+        db->Termin(3, 11, "2026-02-01");
+        db->Termin(8, 11, "2026-03-01");
+        Sitzung().NeueAbfrage = db->db;
+    }
+    void Dokument(const Gebührentabelle& t) {
+        Vorlage v;
+        v.Platz("Gesamt:", "wynGesamt")
+            .Platz("Netto:", "wynNetto")
+            .Platz("MwSt:", "wynMwSt")
+            .Platz("Brutto:", "wynBrutto")
+            .Platz("Auslagen:", "wynAuslagen")
+            .Tabelle(t);
+        Übergeben(v.Öffnen(ordner / "rechnung.docx"));
+    }
+    std::optional<Rechnungsdatenbank> db;
+};
+
 }  // namespace summe_test

@@ -170,7 +170,7 @@ TEST_P(Einfuegestelle, NeueTabelleStehtAmRichtigenOrt) {
     int absätzeVorher = Absätze(*doc);
     int tabellenVorher = doc->Tables().Count();
     Falle f{"Test", "Einfuegestelle"};
-    word::Range stelle = AD::Einfügestelle(*doc, fall.art, f, 100);
+    word::Range stelle = AD::Einfügestelle(*doc, fall.art, f, 100, "");
     ASSERT_FALSE(stelle.IstNothing());
     EXPECT_EQ(Absätze(*doc), absätzeVorher + fall.neueAbsätze);
     word::Table neu = doc->Tables().Add(stelle, 2, 5);

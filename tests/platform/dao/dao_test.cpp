@@ -240,6 +240,17 @@ TEST(Dao, UpdateNachFremderAenderungSchreibtNichts) {
             EXPECT_TRUE(eins->EOF_()) << f.name;
         }
         rs->CancelUpdate();
+        // Read afresh, the set sees the row as it is now and can write it.
+        rs->Requery();
+        if (f.brutto) {
+            EXPECT_EQ(CStr(rs->Fields("Brutto").Value()), f.brutto) << f.name;
+            rs->Edit();
+            rs->Fields("Brutto") = Variant(1.0);
+            rs->Update();
+            EXPECT_EQ(CStr(andere->OpenRecordset("SELECT Brutto FROM Rechnung WHERE ID_Rechnungsnummer = 1")->Fields(0).Value()), "1");
+        } else {
+            EXPECT_TRUE(rs->EOF_()) << f.name;
+        }
     }
 }
 
