@@ -1,8 +1,9 @@
 #pragma once
 // The spreadsheet object model the component reads parcel data with: the application, its open
 // workbooks, their sheets and cell values, over .xlsx files (Office Open XML, read with libzip,
-// pugixml and libxml2) and .xls files (Excel 5/95 and 97-2003: the compound file opened with libgsf, the
-// records read by the layer). The layer only reads: it never writes a workbook.
+// pugixml and libxml2) and .xls files (Excel 5/95 and 97-2003: the compound file opened with
+// libgsf, the records read by the layer; Excel 3 and 4 worksheets, whose file is the record
+// stream itself, by the same reader). The layer only reads: it never writes a workbook.
 //
 //   auto app = excel::Application::Global();
 //   auto mappe = app->Workbooks().Open("/daten/alb.xls");
@@ -152,8 +153,8 @@ class Workbooks {
 public:
     // Opens the workbook at `FileName` (.xlsx or .xls, told apart by content, not by name) and
     // makes it the active workbook. 1004 when the file is missing, no workbook, damaged, holds
-    // a part larger than MaxTeilGröße, is encrypted with a password of its own or needs more
-    // than the memory budget.
+    // a part larger than MaxTeilGröße, is encrypted with a password of its own, needs more
+    // than the memory budget or holds no worksheet.
     ComPtr<Workbook> Open(const std::string& FileName);
     int32_t Count() const { return static_cast<int32_t>(offen_.size()); }
     ComPtr<Workbook> Item(int32_t index) const;  // from 1; 9 outside
