@@ -565,22 +565,11 @@ private:
         for (;;) {
             if (!sätze.Nächster(r)) Beschädigt("Die Arbeitsmappe ist unvollständig.");
             const std::string_view d = r.daten;
+            if (Einstellung(r, sätze.Stelle(), entschlüsselt)) continue;
             switch (r.typ) {
                 case satz::Ende:
                     DatumsformateFestlegen(formate, xfFormate, DatumsFormatNummer);
                     return sätze.Stelle();
-                case satz::Kennwort:
-                    // What follows is encrypted; only the default password opens it.
-                    if (entschlüsselt) Beschädigt("Die Arbeitsmappe ist zweimal verschlüsselt.");
-                    XlsEntschlüsseln(strom_, d, sätze.Stelle(), biff5_);
-                    entschlüsselt = true;
-                    break;
-                case satz::Codeseite:
-                    if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
-                    break;
-                case satz::Datumssystem:
-                    if (d.size() >= 2) system1904_ = U16(d, 0) == 1;
-                    break;
                 case satz::Fenster:
                     if (d.size() >= 12 && !fenster) {  // the first window is the workbook's
                         m_->aktiv = U16(d, 10);
@@ -616,6 +605,28 @@ private:
                 default:
                     break;
             }
+        }
+    }
+
+    // The records of the workbook's settings that every version has before its cells: the
+    // encryption (what follows `stelle` is encrypted; only the default password opens it), the
+    // code page and the date system. False for any other record.
+    bool Einstellung(const Satz& r, size_t stelle, bool& entschlüsselt) {
+        const std::string_view d = r.daten;
+        switch (r.typ) {
+            case satz::Kennwort:
+                if (entschlüsselt) Beschädigt("Die Arbeitsmappe ist zweimal verschlüsselt.");
+                XlsEntschlüsseln(strom_, d, stelle, biff5_);
+                entschlüsselt = true;
+                return true;
+            case satz::Codeseite:
+                if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
+                return true;
+            case satz::Datumssystem:
+                if (d.size() >= 2) system1904_ = U16(d, 0) == 1;
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -656,18 +667,8 @@ private:
             if (IstAnfang(r.typ)) ++tiefe;
             else if (r.typ == satz::Ende) --tiefe;
             else if (tiefe > 1) continue;
+            if (Einstellung(r, sätze.Stelle(), entschlüsselt)) continue;
             switch (r.typ) {
-                case satz::Kennwort:
-                    if (entschlüsselt) Beschädigt("Die Arbeitsmappe ist zweimal verschlüsselt.");
-                    XlsEntschlüsseln(strom_, d, sätze.Stelle(), true);
-                    entschlüsselt = true;
-                    break;
-                case satz::Codeseite:
-                    if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
-                    break;
-                case satz::Datumssystem:
-                    if (d.size() >= 2) system1904_ = U16(d, 0) == 1;
-                    break;
                 case satz::Zahlenformat3:
                 case satz::Zahlenformat: {
                     // Numbered by their order; Excel 4 puts two unused bytes before the text.
