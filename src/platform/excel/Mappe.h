@@ -159,7 +159,9 @@ std::string ZellName(int32_t zeile, int32_t spalte);
 std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad);
 std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad);
 // The same over a file's bytes in memory (which must outlive the call).
-std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten);
+// `gehalten`: the bytes held elsewhere while the package is read (the file and its decrypted
+// copy), counted against the budget until the cells are complete.
+std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten, uint64_t gehalten = 0);
 // `blattName`: the name of the one sheet of an Excel 3 or 4 file (whose name is the file's).
 std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten, const std::string& blattName = {});
 

@@ -970,7 +970,11 @@ std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten, const std::string&
         return leser.Lesen(2 * Speicherkonto::Block(daten.size()));
     }
     Verbundinhalt inhalt = VerbundLesen(daten);
-    if (inhalt.strom.empty()) return XlsxAusSpeicher(PaketEntschlüsseln(inhalt.info, inhalt.paket));
+    if (inhalt.strom.empty()) {
+        const std::string paket = PaketEntschlüsseln(inhalt.info, inhalt.paket);
+        return XlsxAusSpeicher(paket, Speicherkonto::Block(daten.size()) + Speicherkonto::Block(inhalt.info.size()) +
+                                          Speicherkonto::Block(inhalt.paket.size()) + Speicherkonto::Block(paket.size()));
+    }
     Leser leser(inhalt.strom, inhalt.alt);
     return leser.Lesen(Speicherkonto::Block(daten.size()) + Speicherkonto::Block(inhalt.strom.size()));
 }

@@ -768,8 +768,9 @@ private:
     Zeichenfolgenleser inline_;
 };
 
-std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
+std::unique_ptr<Mappe> PaketLesen(Paket& paket, uint64_t gehalten) {
     auto mappe = std::make_unique<Mappe>();
+    mappe->konto.Belegen(gehalten);
 
     // The workbook part is the package's office document.
     std::string mappenTeil;
@@ -824,6 +825,7 @@ std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
         }
     }
     if (!einesGelesen && !ersterSchaden.empty()) Beschädigt(ersterSchaden);
+    mappe->konto.Freigeben(gehalten);
     return mappe;
 }
 
@@ -831,12 +833,12 @@ std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
 
 std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad) {
     Paket paket(pfad);
-    return PaketLesen(paket);
+    return PaketLesen(paket, 0);
 }
 
-std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten) {
+std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten, uint64_t gehalten) {
     Paket paket(daten);
-    return PaketLesen(paket);
+    return PaketLesen(paket, gehalten);
 }
 
 }  // namespace flavo::excel::detail

@@ -853,8 +853,7 @@ TEST_F(ExcelTest, MitDemStandardkennwortVerschlüsselteMappenWerdenGelesen) {
         };
     };
     const std::vector<Fall> fälle{{"rc4.xls", xls(Rc4Art::Einfach)},
-                                  // LibreOffice 7.4 opens no package with standard encryption 2.2.
-                                  {"standard22.xlsx", xlsx(false, 2), false},
+                                  {"standard22.xlsx", xlsx(false, 2)},
                                   {"cryptoapi40.xls", xls(Rc4Art::CryptoApi40), false},
                                   {"cryptoapi128.xls", xls(Rc4Art::CryptoApi128)},
                                   {"standard.xlsx", xlsx(false)},
