@@ -263,9 +263,10 @@ void XorEntschlüsseln(std::string& strom, std::string_view kopf, size_t ab) {
     const uint16_t schlüssel = xor_::Schlüssel();
     if (U16(kopf, 0) != schlüssel || U16(kopf, 2) != xor_::Prüfwert()) Verschlüsselt();
     const auto feld = xor_::Feld(schlüssel);
-    VerschlüsselteSätze(strom, ab, [&](size_t daten, size_t ende, size_t von, size_t länge) {
+    VerschlüsselteSätze(strom, ab, [&](size_t, size_t ende, size_t von, size_t länge) {
         for (size_t o = von; o < ende; ++o) {
-            unsigned char b = static_cast<unsigned char>(static_cast<unsigned char>(strom[o]) ^ feld[(daten + länge + (o - daten)) % 16]);
+            // The record's first byte takes the array's entry at its offset plus its length.
+            const auto b = static_cast<unsigned char>(static_cast<unsigned char>(strom[o]) ^ feld[(o + länge) % 16]);
             strom[o] = static_cast<char>((b >> 5) | (b << 3));
         }
     });
