@@ -1,7 +1,7 @@
 // Workbooks encrypted with the formats' default password: .xls with XOR obfuscation, RC4 or
-// RC4 CryptoAPI (the FILEPASS record), .xlsx in a compound file with standard or agile encryption. The spreadsheet
-// application saves a workbook that has protection but no password to open that way and opens
-// it without asking; so does this layer. A workbook with any other password is refused: the
+// RC4 CryptoAPI (the FILEPASS record), .xlsx in a compound file with standard or agile
+// encryption. The spreadsheet application saves a workbook that has protection but no password
+// to open that way and opens it without asking; so does this layer. A workbook with any other password is refused: the
 // component has no way to ask for one.
 //
 // Hashes and AES come from OpenSSL's libcrypto. RC4 is done here: OpenSSL 3 keeps it only in

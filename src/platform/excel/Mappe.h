@@ -52,7 +52,6 @@ public:
     }
     void Freigeben(uint64_t bytes) { belegt_ -= bytes < belegt_ ? bytes : belegt_; }
     uint64_t GrenzeMB() const { return grenze_ >> 20; }
-    uint64_t Belegt() const { return belegt_; }
 
     // The heap's share of an allocation of `bytes`: glibc's chunks of 16-byte steps with an
     // 8-byte header, 32 bytes at the least.

@@ -1,9 +1,11 @@
 // The .xls reader: the compound file is opened with libgsf, the workbook stream's records (Excel
-// 5/95 and 97-2003, and the bare record stream of an Excel 3 or 4 worksheet) are read here; a compound file that holds an encrypted .xlsx package hands
-// it on, decrypted, to the .xlsx reader. Every record is bounds-checked before it is read and nothing
-// is allocated for a size the stream cannot hold. Damage to the file's structure (the compound
-// file, the stream, the globals, a sheet's record chain) refuses the workbook; what cannot be
-// read of a single cell goes to the workbook's messages and the cell reads as empty.
+// 5/95 and 97-2003, and the bare record stream of an Excel 3 or 4 worksheet) are read here; a
+// compound file that holds an encrypted .xlsx package hands it on, decrypted, to the .xlsx
+// reader. Every record is bounds-checked before it is read and nothing is allocated for a size
+// the stream cannot hold. Damage to the file's structure (the compound file, the stream, the
+// globals, a sheet's record chain) refuses the workbook, a sheet entry that points outside the
+// sheets refuses its sheet; what cannot be read of a single cell goes to the workbook's messages
+// and the cell reads as empty.
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
