@@ -940,6 +940,7 @@ TEST_F(ExcelTest, MappeMitDtdGibtAllesWiederFrei) {
     const double vorher = ResidentMiB();
     for (int i = 0; i < 45; ++i) einmal();
     const double nachher = ResidentMiB();
+    RecordProperty("Zuwachs_MiB", std::to_string(nachher - vorher));
     // Under the sanitizer, freed memory stays in its quarantine; LeakSanitizer checks that build.
     if (!MitAdressprüfung()) {
         EXPECT_LT(nachher - vorher, 16.0) << "resident " << vorher << " MiB before, " << nachher << " MiB after 45 opens";
