@@ -306,6 +306,10 @@ ComPtr<Sheet> Workbook::ActiveSheet() const { return Blatt(k_->Offen().aktiv); }
 
 ComPtr<excel::Worksheet> Workbook::Worksheets(const std::string& name) const {
     const detail::Mappe& m = k_->Offen();
+    // Charts alone (a workbook that is an embedded chart, say) hold no cells under any name.
+    if (std::none_of(m.blätter.begin(), m.blätter.end(),
+                     [](const detail::Blattinfo& b) { return b.art == detail::Blattart::Arbeitsblatt; }))
+        throw Laufzeitfehler(fehler::Anwendung, "Die Arbeitsmappe enthält kein Tabellenblatt.", "Excel");
     for (size_t i = 0; i < m.blätter.size(); ++i) {
         const detail::Blattinfo& b = m.blätter[i];
         if (b.art != detail::Blattart::Arbeitsblatt || !detail::GleichOhneGroß(b.name, name)) continue;
@@ -355,10 +359,6 @@ ComPtr<Workbook> Workbooks::Open(const std::string& FileName) {
     }
     if (!kern->mappe || kern->mappe->blätter.empty()) NichtZuÖffnen(FileName, "Die Arbeitsmappe enthält kein Blatt.");
     auto& m = *kern->mappe;
-    // Charts alone (a workbook that is an embedded chart, say) give nothing to read cells from.
-    if (std::none_of(m.blätter.begin(), m.blätter.end(),
-                     [](const detail::Blattinfo& b) { return b.art == detail::Blattart::Arbeitsblatt; }))
-        NichtZuÖffnen(FileName, "Die Arbeitsmappe enthält kein Tabellenblatt.");
     if (m.aktiv < 0 || m.aktiv >= static_cast<int>(m.blätter.size())) m.aktiv = 0;
     MeldungenProtokollieren(FileName, m);
     ComPtr<Workbook> mappe(new Workbook(kern));

@@ -132,7 +132,8 @@ public:
     // The sheet that was active when the workbook was saved (the workbook's active tab).
     ComPtr<Sheet> ActiveSheet() const;
     // The worksheet of that name (ASCII letters compared without case); 9 when none, also when
-    // the name is a chart sheet's; 1004 when that worksheet could not be read.
+    // the name is a chart sheet's; 1004 when that worksheet could not be read, and when the
+    // workbook holds no worksheet at all.
     ComPtr<excel::Worksheet> Worksheets(const std::string& name) const;
     int32_t SheetCount() const;
     // Closes the workbook: it leaves the application's Workbooks and every later call on it or
@@ -153,8 +154,8 @@ class Workbooks {
 public:
     // Opens the workbook at `FileName` (.xlsx or .xls, told apart by content, not by name) and
     // makes it the active workbook. 1004 when the file is missing, no workbook, damaged, holds
-    // a part larger than MaxTeilGröße, is encrypted with a password of its own, needs more
-    // than the memory budget or holds no worksheet.
+    // a part larger than MaxTeilGröße, is encrypted with a password of its own or needs more
+    // than the memory budget.
     ComPtr<Workbook> Open(const std::string& FileName);
     int32_t Count() const { return static_cast<int32_t>(offen_.size()); }
     ComPtr<Workbook> Item(int32_t index) const;  // from 1; 9 outside

@@ -1228,7 +1228,8 @@ TEST_F(ProtokollTest, BlattAußerhalbSeinesPlatzesWirdAbgewiesen) {
 }
 
 TEST_F(ExcelTest, MappeOhneTabellenblattSagtEs) {
-    // Both sheets of the package are chart sheets: nothing holds cells.
+    // Both sheets of the package are chart sheets: the workbook opens, as in the spreadsheet,
+    // but no name finds a worksheet, and the failure says why.
     auto dir = test::Scratch();
     ZweiBlätter(dir / "zwei.xlsx", Blattxml(""), Blattxml(""));
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -1236,10 +1237,15 @@ TEST_F(ExcelTest, MappeOhneTabellenblattSagtEs) {
                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                        "<Relationship Id=\"rId1\" Type=\"" + rel + "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
                        "<Relationship Id=\"rId2\" Type=\"" + rel + "/chartsheet\" Target=\"chartsheets/sheet2.xml\"/></Relationships>");
-    std::string text;
-    EXPECT_EQ(FehlerVon([&] { Öffnen(dir / "diagramme.xlsx"); }, &text), 1004);
-    EXPECT_NE(text.find("Die Arbeitsmappe enthält kein Tabellenblatt."), std::string::npos) << text;
-    EXPECT_EQ(Application::Global()->Workbooks().Count(), 0);
+    auto mappe = Öffnen(dir / "diagramme.xlsx");
+    EXPECT_EQ(mappe->ActiveSheet()->Type(), excel::xlChart);
+    for (const std::string name : {"Eins", "Zwei", ""}) {
+        SCOPED_TRACE(name);
+        std::string text;
+        EXPECT_EQ(FehlerVon([&] { mappe->Worksheets(name); }, &text), 1004);
+        EXPECT_EQ(text, "Die Arbeitsmappe enthält kein Tabellenblatt.");
+    }
+    mappe->Close();
 }
 
 }  // namespace
