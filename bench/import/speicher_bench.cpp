@@ -2,6 +2,7 @@
 // that each measurement starts from a small process and reads nothing of the others:
 //   BM_GeteilterText  one shared string of `kb` KB that 2000 cells refer to (.xlsx)
 //   BM_GroßesBlatt    one sheet part of `mb` MB: four cells a row, numbers, shared and inline texts
+//   BM_DreiBlätter    three sheets of `zeilen` rows of 16-character texts, against the budget
 // The counter "Spitze_MB" is the child's resident peak in MiB (getrusage of the child); "Teil_MB"
 // the size of the unpacked sheet part in MB (10^6 bytes). Goals: at most 150 MB for 2000 references to 1 MB, and at
 // most 500 MB for a sheet part of 100 MB.
@@ -16,8 +17,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/excel/Excel.h"
+#include "platform/excel/Mappe.h"
 #include "runtime/Laufzeitfehler.h"
 
 using namespace flavo;
@@ -28,8 +31,9 @@ namespace {
 const std::string Ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
 const std::string Rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// A workbook of one sheet with the given sheet part and shared strings.
-void Schreiben(const fs::path& p, const std::string& blatt, const std::string& sst) {
+// A workbook of `blätter` sheets ("ALB", "ALB2", ...), each with the given sheet part, and the
+// given shared strings.
+void Schreiben(const fs::path& p, const std::string& blatt, const std::string& sst, int blätter = 1) {
     const std::string teile[][2] = {
         {"[Content_Types].xml",
          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -37,29 +41,39 @@ void Schreiben(const fs::path& p, const std::string& blatt, const std::string& s
          "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
         {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                         "<Relationship Id=\"rId1\" Type=\"" + Rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook " + Ns + " xmlns:r=\"" + Rel + "\"><sheets><sheet name=\"ALB\" sheetId=\"1\" r:id=\"rId1\"/>"
-                            "</sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + Rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + Rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-        {"xl/sharedStrings.xml", "<sst " + Ns + ">" + sst + "</sst>"},
-        {"xl/worksheets/sheet1.xml", blatt}};
+        {"xl/sharedStrings.xml", "<sst " + Ns + ">" + sst + "</sst>"}};
+    std::string blattliste, beziehungen;
+    for (int b = 1; b <= blätter; ++b) {
+        const std::string n = std::to_string(b);
+        blattliste += "<sheet name=\"ALB" + (b > 1 ? n : "") + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        beziehungen += "<Relationship Id=\"rId" + n + "\" Type=\"" + Rel + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    }
+    const std::string mappe = "<workbook " + Ns + " xmlns:r=\"" + Rel + "\"><sheets>" + blattliste + "</sheets></workbook>";
+    const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + beziehungen +
+                             "<Relationship Id=\"rIdS\" Type=\"" + Rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    std::vector<std::string> namen;
+    for (int b = 1; b <= blätter; ++b) namen.push_back("xl/worksheets/sheet" + std::to_string(b) + ".xml");
     fs::remove(p);
     int fehler = 0;
     zip_t* z = zip_open(p.c_str(), ZIP_CREATE, &fehler);
     for (const auto& t : teile) zip_file_add(z, t[0].c_str(), zip_source_buffer(z, t[1].data(), t[1].size(), 0), 0);
+    zip_file_add(z, "xl/workbook.xml", zip_source_buffer(z, mappe.data(), mappe.size(), 0), 0);
+    zip_file_add(z, "xl/_rels/workbook.xml.rels", zip_source_buffer(z, rels.data(), rels.size(), 0), 0);
+    for (const auto& n : namen) zip_file_add(z, n.c_str(), zip_source_buffer(z, blatt.data(), blatt.size(), 0), 0);
     zip_close(z);
 }
 
-// Runs `f` in a child; its resident peak in MB, or a negative number when it failed.
+// Runs `f` in a child; its resident peak in MB, or a negative number when it failed. With
+// `gelungen`, a failure of `f` is told there and the peak is still given.
 template <class F>
-double SpitzeImKind(F f) {
+double SpitzeImKind(F f, bool* gelungen = nullptr) {
     pid_t kind = fork();
     if (kind == 0) _exit(f() ? 0 : 1);
     int status = 0;
     rusage nutzung{};
-    if (wait4(kind, &status, 0, &nutzung) != kind || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (wait4(kind, &status, 0, &nutzung) != kind || !WIFEXITED(status)) return -1;
+    if (gelungen) *gelungen = WEXITSTATUS(status) == 0;
+    else if (WEXITSTATUS(status) != 0) return -1;
     return static_cast<double>(nutzung.ru_maxrss) / 1024.0;  // KB on Linux
 }
 
@@ -137,6 +151,37 @@ void BM_GroßesBlatt(benchmark::State& state) {
     fs::remove_all(p.parent_path());
 }
 BENCHMARK(BM_GroßesBlatt)->ArgName("mb")->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Three sheets of `zeilen` rows of 16 text cells (t="str") of 16 characters each, read under the
+// default budget: refused or read, the resident peak stays within it ("Grenze_MB", 512 MiB, as
+// the budget's megabytes are 2^20 bytes) and a few percent. At 140,000 rows (a file of 1 MB) the
+// cells would take more than the budget.
+void BM_DreiBlätter(benchmark::State& state) {
+    const auto zeilen = static_cast<int32_t>(state.range(0));
+    const fs::path p = Ordner() / "drei.xlsx";
+    if (SpitzeImKind([&] {
+            std::string blatt = "<worksheet " + Ns + "><sheetData>";
+            std::string zeile = "<row>";
+            for (int s = 0; s < 16; ++s) zeile += "<c t=\"str\"><v>Flur 0123456789A</v></c>";
+            zeile += "</row>";
+            blatt.reserve(static_cast<size_t>(zeilen) * zeile.size() + 100);
+            for (int32_t z = 0; z < zeilen; ++z) blatt += zeile;
+            blatt += "</sheetData></worksheet>";
+            Schreiben(p, blatt, "", 3);
+            return true;
+        }) < 0)
+        return state.SkipWithError("could not write the workbook");
+    double spitze = 0;
+    bool gelesen = false;
+    for (auto _ : state) spitze = SpitzeImKind([&] { return LesenUndAlleZellen(p, 1000); }, &gelesen);
+    if (spitze < 0) return state.SkipWithError("the child failed");
+    state.counters["Spitze_MB"] = spitze;
+    state.counters["Grenze_MB"] = static_cast<double>(excel::detail::Speicherkonto::StandardMB);
+    state.counters["gelesen"] = gelesen ? 1 : 0;
+    state.counters["Datei_KB"] = static_cast<double>(fs::file_size(p)) / 1024.0;
+    fs::remove_all(p.parent_path());
+}
+BENCHMARK(BM_DreiBlätter)->ArgName("zeilen")->Arg(60000)->Arg(100000)->Arg(140000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,6 @@
 #include "Mappendurchlauf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    flavo::test::MappeDurchlaufen(data, size, flavo::excel::detail::XlsxAusSpeicher);
+    flavo::test::MappeDurchlaufen(data, size, [](std::string_view d) { return flavo::excel::detail::XlsxAusSpeicher(d); });
     return 0;
 }

@@ -17,6 +17,14 @@ namespace detail {
 
 void Beschädigt(const std::string& grund) { throw Laufzeitfehler(fehler::Anwendung, grund, "Excel"); }
 
+std::string Bibliothekstext(const char* text) {
+    std::string t = text ? text : "";
+    const char* rand = " \t\r\n";
+    t.erase(0, std::min(t.size(), t.find_first_not_of(rand)));
+    t.erase(t.find_last_not_of(rand) + 1);
+    return t;
+}
+
 Datum SerienDatum(double serie, bool system1904) {
     if (system1904) return Datum{serie + 1462};
     // The 1900 system counts a 29 February 1900 that never was: serials before it are one day
@@ -95,13 +103,23 @@ uint64_t Zellen::Bits(double v) {
     return b;
 }
 
+void Speicherkonto::Text(std::string& s) {
+    static const size_t imString = std::string().capacity();
+    if (s.capacity() <= imString) return;
+    if (Block(s.capacity() + 1) > Block(s.size() + 1)) s.shrink_to_fit();
+    if (s.capacity() > imString) Belegen(Block(s.capacity() + 1));
+}
+
 void Zellen::Setzen(int32_t zeile, int32_t spalte, Art art, uint64_t wert) {
-    if (konto_ && e_.size() == e_.capacity()) konto_->Belegen(std::max<size_t>(e_.capacity(), 16) * sizeof(Eintrag));
+    if (konto_) konto_->Wachsen(e_);
     e_.push_back({Ort(zeile, spalte) | (static_cast<uint64_t>(art) << 56), wert});
 }
 
 void Zellen::Text(int32_t zeile, int32_t spalte, std::string text) {
-    if (konto_) konto_->Belegen(sizeof(std::string) + text.size());
+    if (konto_) {
+        konto_->Text(text);
+        konto_->Wachsen(texte_);
+    }
     texte_.push_back(std::move(text));
     Setzen(zeile, spalte, Art::Eigen, texte_.size() - 1);
 }
@@ -121,7 +139,8 @@ void Zellen::Abschließen() {
         e_[n++] = e_[i];
     }
     e_.resize(n);
-    e_.shrink_to_fit();
+    if (konto_) konto_->Straffen(e_);
+    else e_.shrink_to_fit();
 }
 
 Zelle Zellen::Lesen(int32_t zeile, int32_t spalte, const std::vector<std::string>& geteilt) const {
@@ -287,6 +306,10 @@ ComPtr<Sheet> Workbook::ActiveSheet() const { return Blatt(k_->Offen().aktiv); }
 
 ComPtr<excel::Worksheet> Workbook::Worksheets(const std::string& name) const {
     const detail::Mappe& m = k_->Offen();
+    // Charts alone (a workbook that is an embedded chart, say) hold no cells under any name.
+    if (std::none_of(m.blätter.begin(), m.blätter.end(),
+                     [](const detail::Blattinfo& b) { return b.art == detail::Blattart::Arbeitsblatt; }))
+        throw Laufzeitfehler(fehler::Anwendung, "Die Arbeitsmappe enthält kein Tabellenblatt.", "Excel");
     for (size_t i = 0; i < m.blätter.size(); ++i) {
         const detail::Blattinfo& b = m.blätter[i];
         if (b.art != detail::Blattart::Arbeitsblatt || !detail::GleichOhneGroß(b.name, name)) continue;
@@ -320,8 +343,8 @@ ComPtr<Workbook> Workbooks::Open(const std::string& FileName) {
     try {
         switch (FormatErkennen(p)) {
             case Format::Xlsx: kern->mappe = detail::XlsxLesen(p); break;
-            case Format::Xls: kern->mappe = detail::XlsLesen(p); break;
-            case Format::AltesXls: detail::Beschädigt("Arbeitsmappen von Excel 2 bis 4 werden nicht gelesen.");
+            case Format::Xls:
+            case Format::AltesXls: kern->mappe = detail::XlsLesen(p); break;
             case Format::Unbekannt: detail::Beschädigt("Das Dateiformat ist keines einer Arbeitsmappe.");
         }
     } catch (const Laufzeitfehler& e) {

@@ -1,8 +1,9 @@
 #pragma once
 // The spreadsheet object model the component reads parcel data with: the application, its open
 // workbooks, their sheets and cell values, over .xlsx files (Office Open XML, read with libzip,
-// pugixml and libxml2) and .xls files (Excel 5/95 and 97-2003: the compound file opened with libgsf, the
-// records read by the layer). The layer only reads: it never writes a workbook.
+// pugixml and libxml2) and .xls files (Excel 5/95 and 97-2003: the compound file opened with
+// libgsf, the records read by the layer; Excel 3 and 4 worksheets, whose file is the record
+// stream itself, by the same reader). The layer only reads: it never writes a workbook.
 //
 //   auto app = excel::Application::Global();
 //   auto mappe = app->Workbooks().Open("/daten/alb.xls");
@@ -131,7 +132,8 @@ public:
     // The sheet that was active when the workbook was saved (the workbook's active tab).
     ComPtr<Sheet> ActiveSheet() const;
     // The worksheet of that name (ASCII letters compared without case); 9 when none, also when
-    // the name is a chart sheet's; 1004 when that worksheet could not be read.
+    // the name is a chart sheet's; 1004 when that worksheet could not be read, and when the
+    // workbook holds no worksheet at all.
     ComPtr<excel::Worksheet> Worksheets(const std::string& name) const;
     int32_t SheetCount() const;
     // Closes the workbook: it leaves the application's Workbooks and every later call on it or

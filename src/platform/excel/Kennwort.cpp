@@ -1,7 +1,7 @@
-// Workbooks encrypted with the formats' default password: .xls with RC4 or RC4 CryptoAPI (the
-// FILEPASS record), .xlsx in a compound file with standard or agile encryption. The spreadsheet
-// application saves a workbook that has protection but no password to open that way and opens
-// it without asking; so does this layer. A workbook with any other password is refused: the
+// Workbooks encrypted with the formats' default password: .xls with XOR obfuscation, RC4 or
+// RC4 CryptoAPI (the FILEPASS record), .xlsx in a compound file with standard or agile
+// encryption. The spreadsheet application saves a workbook that has protection but no password
+// to open that way and opens it without asking; so does this layer. A workbook with any other password is refused: the
 // component has no way to ask for one.
 //
 // Hashes and AES come from OpenSSL's libcrypto. RC4 is done here: OpenSSL 3 keeps it only in
@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <pugixml.hpp>
@@ -178,10 +179,106 @@ bool UnverschlüsselterSatz(uint16_t typ) {
     }
 }
 
+// Walks the records from `ab` on and hands each encrypted stretch to `f`: the record's data
+// offset and length, and the offset from which its bytes are encrypted.
+template <class F>
+void VerschlüsselteSätze(std::string& strom, size_t ab, F&& f) {
+    for (size_t o = ab; o + 4 <= strom.size();) {
+        const uint16_t typ = U16(strom, o), länge = U16(strom, o + 2);
+        const size_t daten = o + 4, ende = std::min(strom.size(), daten + länge);
+        // A sheet entry's first four bytes, the sheet's offset in the stream, stay in the clear.
+        if (!UnverschlüsselterSatz(typ)) f(daten, ende, typ == 0x0085 ? std::min(ende, daten + 4) : daten, länge);
+        o = ende;
+    }
+}
+
+// XOR obfuscation (Excel 5/95, and 97-2003 with encryption type 0): a 16-byte array made from the
+// password, each record starting in it where its stream offset and its length point.
+namespace xor_ {
+constexpr uint16_t Anfangswerte[15] = {0xE1F0, 0x1D0F, 0xCC9C, 0x84C0, 0x110C, 0x0E10, 0xF1CE, 0x313E,
+                                        0x1872, 0xE139, 0xD40F, 0x84F9, 0x280C, 0xA96A, 0x4EC3};
+constexpr uint16_t Matrix[105] = {
+    0xAEFC, 0x4DD9, 0x9BB2, 0x2745, 0x4E8A, 0x9D14, 0x2A09, 0x7B61, 0xF6C2, 0xFDA5, 0xEB6B, 0xC6F7, 0x9DCF, 0x2BBF,
+    0x4563, 0x8AC6, 0x05AD, 0x0B5A, 0x16B4, 0x2D68, 0x5AD0, 0x0375, 0x06EA, 0x0DD4, 0x1BA8, 0x3750, 0x6EA0, 0xDD40,
+    0xD849, 0xA0B3, 0x5147, 0xA28E, 0x553D, 0xAA7A, 0x44D5, 0x6F45, 0xDE8A, 0xAD35, 0x4A4B, 0x9496, 0x390D, 0x721A,
+    0xEB23, 0xC667, 0x9CEF, 0x29FF, 0x53FE, 0xA7FC, 0x5FD9, 0x47D3, 0x8FA6, 0x0F6D, 0x1EDA, 0x3DB4, 0x7B68, 0xF6D0,
+    0xB861, 0x60E3, 0xC1C6, 0x93AD, 0x377B, 0x6EF6, 0xDDEC, 0x45A0, 0x8B40, 0x06A1, 0x0D42, 0x1A84, 0x3508, 0x6A10,
+    0xAA51, 0x4483, 0x8906, 0x022D, 0x045A, 0x08B4, 0x1168, 0x76B4, 0xED68, 0xCAF1, 0x85C3, 0x1BA7, 0x374E, 0x6E9C,
+    0x3730, 0x6E60, 0xDCC0, 0xA9A1, 0x4363, 0x86C6, 0x1DAD, 0x3331, 0x6662, 0xCCC4, 0x89A9, 0x0373, 0x06E6, 0x0DCC,
+    0x1021, 0x2042, 0x4084, 0x8108, 0x1231, 0x2462, 0x48C4};
+// The first byte of the method's padding; the default password, 15 characters long, needs no more.
+constexpr unsigned char Füllung = 0xBB;
+
+// The default password as the method takes it: one byte per character.
+const std::string& Kennwort() {
+    static const std::string k = "VelvetSweatshop";
+    return k;
+}
+
+uint16_t Schlüssel() {
+    const std::string& k = Kennwort();
+    uint16_t s = Anfangswerte[k.size() - 1];
+    int element = 0x68;
+    for (auto it = k.rbegin(); it != k.rend(); ++it) {
+        unsigned char c = static_cast<unsigned char>(*it);
+        for (int bit = 0; bit < 7; ++bit, --element) {
+            if (c & 0x40) s ^= Matrix[element];
+            c = static_cast<unsigned char>(c << 1);
+        }
+    }
+    return s;
+}
+
+uint16_t Prüfwert() {
+    const std::string& k = Kennwort();
+    std::string bytes = static_cast<char>(k.size()) + k;
+    uint16_t v = 0;
+    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it)
+        v = static_cast<uint16_t>((((v & 0x4000) ? 1 : 0) | ((v << 1) & 0x7FFF)) ^ static_cast<unsigned char>(*it));
+    return static_cast<uint16_t>(v ^ 0xCE4B);
+}
+
+std::array<unsigned char, 16> Feld(uint16_t schlüssel) {
+    auto xorRor = [](unsigned char a, unsigned char b) {
+        unsigned char x = static_cast<unsigned char>(a ^ b);
+        return static_cast<unsigned char>((x >> 1) | (x << 7));
+    };
+    const unsigned char hoch = static_cast<unsigned char>(schlüssel >> 8), tief = static_cast<unsigned char>(schlüssel);
+    const std::string& k = Kennwort();
+    static_assert(sizeof("VelvetSweatshop") - 1 == 15);
+    std::array<unsigned char, 16> f{};
+    f[15] = xorRor(Füllung, hoch);
+    f[14] = xorRor(static_cast<unsigned char>(k[14]), tief);
+    for (size_t i = 14; i > 0; i -= 2) {
+        f[i - 1] = xorRor(static_cast<unsigned char>(k[i - 1]), hoch);
+        f[i - 2] = xorRor(static_cast<unsigned char>(k[i - 2]), tief);
+    }
+    return f;
+}
+}  // namespace xor_
+
+// `kopf`: the key and the password's check value.
+void XorEntschlüsseln(std::string& strom, std::string_view kopf, size_t ab) {
+    if (kopf.size() < 4) Verschlüsselt();
+    const uint16_t schlüssel = xor_::Schlüssel();
+    if (U16(kopf, 0) != schlüssel || U16(kopf, 2) != xor_::Prüfwert()) Verschlüsselt();
+    const auto feld = xor_::Feld(schlüssel);
+    VerschlüsselteSätze(strom, ab, [&](size_t, size_t ende, size_t von, size_t länge) {
+        for (size_t o = von; o < ende; ++o) {
+            // The record's first byte takes the array's entry at its offset plus its length.
+            const auto b = static_cast<unsigned char>(static_cast<unsigned char>(strom[o]) ^ feld[(o + länge) % 16]);
+            strom[o] = static_cast<char>((b >> 5) | (b << 3));
+        }
+    });
+}
+
 }  // namespace
 
-void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab) {
-    if (filepass.size() < 6 || U16(filepass, 0) != 1) Verschlüsselt();  // XOR obfuscation, or unknown
+void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab, bool biff5) {
+    // Excel 5/95 knows only the obfuscation and stores no encryption type.
+    if (biff5) return XorEntschlüsseln(strom, filepass, ab);
+    if (filepass.size() >= 2 && U16(filepass, 0) == 0) return XorEntschlüsseln(strom, filepass.substr(2), ab);
+    if (filepass.size() < 6 || U16(filepass, 0) != 1) Verschlüsselt();
     const uint16_t major = U16(filepass, 2), minor = U16(filepass, 4);
     std::unique_ptr<Rc4Schlüssel> schlüssel;
     Bytes verifier, verifierHash;
@@ -224,12 +321,7 @@ void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab)
             strom[o] = static_cast<char>(strom[o] ^ strom1024[o % 1024]);
         }
     };
-    for (size_t o = ab; o + 4 <= strom.size();) {
-        const uint16_t typ = U16(strom, o), länge = U16(strom, o + 2);
-        const size_t daten = o + 4, ende = std::min(strom.size(), daten + länge);
-        if (!UnverschlüsselterSatz(typ)) xorAb(typ == 0x0085 ? std::min(ende, daten + 4) : daten, ende);
-        o = ende;
-    }
+    VerschlüsselteSätze(strom, ab, [&](size_t, size_t ende, size_t von, size_t) { xorAb(von, ende); });
 }
 
 namespace {
@@ -384,7 +476,7 @@ Bytes AgilesPaket(std::string_view info, std::string_view paket) {
 std::string PaketEntschlüsseln(std::string_view info, std::string_view paket) {
     if (info.size() < 4 || paket.size() < 8) Verschlüsselt();
     const uint16_t major = U16(info, 0), minor = U16(info, 2);
-    if ((major == 3 || major == 4) && minor == 2) return StandardPaket(info, paket);
+    if ((major == 2 || major == 3 || major == 4) && minor == 2) return StandardPaket(info, paket);
     if (major == 4 && minor == 4) return AgilesPaket(info, paket);
     Verschlüsselt();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the workbook layer: what a reader makes of a workbook file. Not part of the layer's
 // public interface.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -38,7 +39,9 @@ struct SpeicherÜberschritten : std::bad_alloc {
 };
 
 // What one opened workbook holds in memory, counted against its budget: the megabytes of
-// FLAVO_EXCEL_SPEICHER_MB, else StandardMB.
+// FLAVO_EXCEL_SPEICHER_MB, else StandardMB. What is counted is what the heap gives out: each
+// block as glibc's allocator rounds it, a vector's whole capacity, and while a vector grows its
+// old and its new block both, so that the resident peak of a read stays within the budget.
 class Speicherkonto {
 public:
     static constexpr uint64_t StandardMB = 512;
@@ -47,7 +50,33 @@ public:
         belegt_ += bytes;
         if (belegt_ > grenze_) throw SpeicherÜberschritten();
     }
+    void Freigeben(uint64_t bytes) { belegt_ -= bytes < belegt_ ? bytes : belegt_; }
     uint64_t GrenzeMB() const { return grenze_ >> 20; }
+
+    // The heap's share of an allocation of `bytes`: glibc's chunks of 16-byte steps with an
+    // 8-byte header, 32 bytes at the least.
+    static uint64_t Block(uint64_t bytes) { return bytes == 0 ? 0 : std::max<uint64_t>(32, (bytes + 8 + 15) & ~uint64_t{15}); }
+    // Counts a text that is kept: its characters' block, none while they fit in the string
+    // itself. A text built piece by piece first gives back the capacity it does not use.
+    void Text(std::string& s);
+    // Makes room for one more element, counting the grown capacity.
+    template <class T>
+    void Wachsen(std::vector<T>& v) {
+        if (v.size() < v.capacity()) return;
+        const size_t alt = v.capacity(), neu = alt < 16 ? 16 : 2 * alt;
+        Belegen(Block(neu * sizeof(T)));  // the elements move: both blocks are held for a moment
+        v.reserve(neu);
+        Freigeben(Block(alt * sizeof(T)));
+    }
+    // Gives the spare capacity of a vector that is complete back to the heap.
+    template <class T>
+    void Straffen(std::vector<T>& v) {
+        if (v.size() == v.capacity()) return;
+        const size_t alt = v.capacity();
+        Belegen(Block(v.size() * sizeof(T)));
+        v.shrink_to_fit();
+        Freigeben(Block(alt * sizeof(T)));
+    }
 
 private:
     uint64_t belegt_ = 0;
@@ -129,13 +158,17 @@ std::string ZellName(int32_t zeile, int32_t spalte);
 std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad);
 std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad);
 // The same over a file's bytes in memory (which must outlive the call).
-std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten);
-std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten);
+// `gehalten`: the bytes held elsewhere while the package is read (the file and its decrypted
+// copy), counted against the budget until the cells are complete.
+std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten, uint64_t gehalten = 0);
+// `blattName`: the name of the one sheet of an Excel 3 or 4 file (whose name is the file's).
+std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten, const std::string& blattName = {});
 
 // Workbooks encrypted with the formats' default password, decrypted in memory; any other
 // password, or a method the layer does not know, is refused as encrypted.
-// The workbook stream of a 97-2003 workbook, from just after its FILEPASS record on.
-void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab);
+// The workbook stream of a 5/95 (`biff5`) or 97-2003 workbook, from just after its FILEPASS
+// record on.
+void XlsEntschlüsseln(std::string& strom, std::string_view filepass, size_t ab, bool biff5);
 // The .xlsx package of an encrypted compound file, from its EncryptionInfo and EncryptedPackage.
 std::string PaketEntschlüsseln(std::string_view info, std::string_view paket);
 
@@ -153,6 +186,9 @@ pugi::xml_node Kind(const pugi::xml_node& n, const char* lokal);
 
 // A reader's refusal: the reason, without the file name (Workbooks.Open adds it).
 [[noreturn]] void Beschädigt(const std::string& grund);
+// A library's own message (English), without the blanks and line breaks around it; empty for
+// none. It follows the German reason only as a detail.
+std::string Bibliothekstext(const char* text);
 
 // Date and time cells as the spreadsheet hands them out: the serial number of the workbook's
 // date system as a Date of the language (whose day 0 is 30 December 1899).

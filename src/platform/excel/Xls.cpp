@@ -1,9 +1,11 @@
 // The .xls reader: the compound file is opened with libgsf, the workbook stream's records (Excel
-// 5/95 and 97-2003) are read here; a compound file that holds an encrypted .xlsx package hands
-// it on, decrypted, to the .xlsx reader. Every record is bounds-checked before it is read and nothing
-// is allocated for a size the stream cannot hold. Damage to the file's structure (the compound
-// file, the stream, the globals, a sheet's record chain) refuses the workbook; what cannot be
-// read of a single cell goes to the workbook's messages and the cell reads as empty.
+// 5/95 and 97-2003, and the bare record stream of an Excel 3 or 4 worksheet) are read here; a
+// compound file that holds an encrypted .xlsx package hands it on, decrypted, to the .xlsx
+// reader. Every record is bounds-checked before it is read and nothing is allocated for a size
+// the stream cannot hold. Damage to the file's structure (the compound file, the stream, the
+// globals, a sheet's record chain) refuses the workbook, a sheet entry that points outside the
+// sheets refuses its sheet; what cannot be read of a single cell goes to the workbook's messages
+// and the cell reads as empty.
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -56,6 +58,8 @@ constexpr uint16_t Anfang = 0x0809;
 constexpr uint16_t Zahlenformat = 0x041E;
 // The start records of Excel 2, 3 and 4.
 constexpr uint16_t AnfangAlt2 = 0x0009, AnfangAlt3 = 0x0209, AnfangAlt4 = 0x0409;
+// The number format and cell format records of Excel 3 and 4 (Zahlenformat is Excel 4's, too).
+constexpr uint16_t Zahlenformat3 = 0x001E, Zellformat3 = 0x0243, Zellformat4 = 0x0443;
 // Cell records of Excel 2 (integer, number, text, boolean), which are not read.
 constexpr uint16_t AlteZellen[] = {0x0002, 0x0003, 0x0004, 0x0005};
 }  // namespace satz
@@ -452,8 +456,12 @@ Verbundinhalt VerbundLesen(std::string_view datei) {
     if (!eingabe.p_) Beschädigt("Die Datei ist nicht lesbar.");
     GError* fehler = nullptr;
     GObjekt wurzel(gsf_infile_msole_new(GSF_INPUT(eingabe.p_), &fehler));
+    // libgsf's own words, in English, only as a detail behind ours.
+    const std::string detail = Bibliothekstext(fehler ? fehler->message : nullptr);
     if (fehler) g_error_free(fehler);
-    if (!wurzel.p_) Beschädigt("Der Kopf oder das Verzeichnis der Verbunddatei ist beschädigt.");
+    if (!wurzel.p_)
+        Beschädigt("Der Kopf oder das Verzeichnis der Verbunddatei ist beschädigt" +
+                   (detail.empty() ? std::string() : " (libgsf: " + detail + ")") + ".");
     GsfInfile* w = GSF_INFILE(wurzel.p_);
     Verbundinhalt r;
     int gefunden = -1, info = -1, paket = -1;
@@ -490,30 +498,52 @@ struct Blattsatz {
     uint32_t versatz = 0;
     uint8_t art = 0;  // 0 worksheet, 1 macro sheet, 2 chart, 6 module
     std::string rohName;
+    bool nameUtf8 = false;  // rohName is no text of the workbook's code page
 };
+
+bool IstAnfang(uint16_t typ) { return typ == satz::Anfang || typ == satz::AnfangAlt3 || typ == satz::AnfangAlt4; }
 
 class Leser {
 public:
-    Leser(std::string& strom, bool biff5) : strom_(strom), s_(strom), biff5_(biff5) {}
+    // `blattName`: the name of the one sheet of an Excel 3 or 4 file, which stores none.
+    Leser(std::string& strom, bool biff5, std::string blattName = {})
+        : strom_(strom), s_(strom), biff5_(biff5), altName_(std::move(blattName)) {}
 
-    std::unique_ptr<Mappe> Lesen() {
+    // `gehalten`: the bytes of the file and its copies held while the cells are read, counted
+    // against the budget until the cells are complete.
+    std::unique_ptr<Mappe> Lesen(uint64_t gehalten) {
         auto mappe = std::make_unique<Mappe>();
         m_ = mappe.get();
+        m_->konto.Belegen(gehalten);
         m_->maxZeilen = 65536;
         m_->maxSpalten = 256;
         size_t ende = Globale();
         // Valid sheets are disjoint stretches of the stream: reading more than the stream holds
         // means that sheet records point into each other.
         size_t gelesen = ende;
+        // A worksheet whose entry points outside the sheets' part of the stream is refused alone;
+        // only when no worksheet is left is the workbook refused, for the first one's reason.
+        std::string ersterSchaden;
+        bool einesGelesen = false;
         for (size_t i = 0; i < blätter_.size(); ++i) {
             const Blattsatz& b = blätter_[i];
             Blattinfo info;
-            info.name = biff5_ ? codeseite_.Text(b.rohName) : b.rohName;
+            info.name = biff5_ && !b.nameUtf8 ? codeseite_.Text(b.rohName) : b.rohName;
             if (b.art != 0) info.art = Blattart::Diagramm;
             Zellen& zellen = m_->BlattAnfügen(info);
-            if (b.art == 0) gelesen += Blatt(i, info.name, zellen);
+            if (b.art != 0) continue;
+            if (std::string schaden = Fehlverweis(b, ende, info.name); !schaden.empty()) {
+                m_->blätter.back().schaden = schaden;
+                m_->Melden("Blatt '" + info.name + "': " + schaden);
+                if (ersterSchaden.empty()) ersterSchaden = schaden;
+                continue;
+            }
+            gelesen += Blatt(i, info.name, zellen);
+            einesGelesen = true;
             if (gelesen > s_.size()) Beschädigt("Die Blätter der Arbeitsmappe überlagern einander.");
         }
+        if (!einesGelesen && !ersterSchaden.empty()) Beschädigt(ersterSchaden);
+        m_->konto.Freigeben(gehalten);
         return mappe;
     }
 
@@ -523,8 +553,8 @@ private:
         Sätze sätze(s_, 0);
         Satz r;
         if (!sätze.Nächster(r)) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
-        if (r.typ == satz::AnfangAlt2 || r.typ == satz::AnfangAlt3 || r.typ == satz::AnfangAlt4)
-            Beschädigt("Arbeitsmappen von Excel 2 bis 4 werden nicht gelesen.");
+        if (r.typ == satz::AnfangAlt2) Beschädigt("Arbeitsmappen von Excel 2 werden nicht gelesen.");
+        if (r.typ == satz::AnfangAlt3 || r.typ == satz::AnfangAlt4) return AltesBlatt(r, sätze);
         if (r.typ != satz::Anfang || r.daten.size() < 4) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
         uint16_t version = U16(r.daten, 0), art = U16(r.daten, 2);
         if (version == 0x0600) biff5_ = false;
@@ -537,30 +567,11 @@ private:
         for (;;) {
             if (!sätze.Nächster(r)) Beschädigt("Die Arbeitsmappe ist unvollständig.");
             const std::string_view d = r.daten;
+            if (Einstellung(r, sätze.Stelle(), entschlüsselt)) continue;
             switch (r.typ) {
-                case satz::Ende: {
-                    for (uint16_t f : xfFormate) {
-                        auto it = formate.find(f);
-                        bool datum = f != 0 && (it != formate.end()
-                                                    ? DatumsFormat(biff5_ ? codeseite_.Text(it->second) : it->second)
-                                                    : DatumsFormatNummer(f));
-                        xfDatum_.push_back(datum);
-                    }
+                case satz::Ende:
+                    DatumsformateFestlegen(formate, xfFormate, DatumsFormatNummer);
                     return sätze.Stelle();
-                }
-                case satz::Kennwort:
-                    // What follows is encrypted; only the default password opens it.
-                    if (biff5_) Beschädigt("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt.");
-                    if (entschlüsselt) Beschädigt("Die Arbeitsmappe ist zweimal verschlüsselt.");
-                    XlsEntschlüsseln(strom_, d, sätze.Stelle());
-                    entschlüsselt = true;
-                    break;
-                case satz::Codeseite:
-                    if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
-                    break;
-                case satz::Datumssystem:
-                    if (d.size() >= 2) system1904_ = U16(d, 0) == 1;
-                    break;
                 case satz::Fenster:
                     if (d.size() >= 12 && !fenster) {  // the first window is the workbook's
                         m_->aktiv = U16(d, 10);
@@ -599,6 +610,92 @@ private:
         }
     }
 
+    // The records of the workbook's settings that every version has before its cells: the
+    // encryption (what follows `stelle` is encrypted; only the default password opens it), the
+    // code page and the date system. False for any other record.
+    bool Einstellung(const Satz& r, size_t stelle, bool& entschlüsselt) {
+        const std::string_view d = r.daten;
+        switch (r.typ) {
+            case satz::Kennwort:
+                if (entschlüsselt) Beschädigt("Die Arbeitsmappe ist zweimal verschlüsselt.");
+                XlsEntschlüsseln(strom_, d, stelle, biff5_);
+                entschlüsselt = true;
+                return true;
+            case satz::Codeseite:
+                if (d.size() >= 2) codeseite_.Setzen(U16(d, 0));
+                return true;
+            case satz::Datumssystem:
+                if (d.size() >= 2) system1904_ = U16(d, 0) == 1;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Which cell formats show dates: by their number format's code, else by the built-in
+    // format's number.
+    void DatumsformateFestlegen(const std::map<uint16_t, std::string>& formate, const std::vector<uint16_t>& xfFormate,
+                                bool (*eingebaut)(int)) {
+        for (uint16_t f : xfFormate) {
+            auto it = formate.find(f);
+            bool datum = f != 0 && (it != formate.end() ? DatumsFormat(biff5_ ? codeseite_.Text(it->second) : it->second)
+                                                        : eingebaut(f));
+            xfDatum_.push_back(datum);
+        }
+    }
+
+    // An Excel 3 or 4 file: one sheet, which is the whole stream, its formats among its own
+    // records before the cells. Returns 0, where the sheet starts; there are no globals.
+    size_t AltesBlatt(const Satz& anfang, Sätze sätze) {
+        if (anfang.daten.size() < 4) Beschädigt("Die Datei enthält keine Arbeitsmappe.");
+        const bool excel4 = anfang.typ == satz::AnfangAlt4;
+        biff5_ = true;  // texts of 8-bit characters, as in Excel 5/95
+        Blattsatz b;
+        b.rohName = altName_.empty() ? "Tabelle1" : altName_;
+        b.nameUtf8 = true;
+        switch (U16(anfang.daten, 2)) {
+            case 0x0010: break;  // a worksheet
+            case 0x0020: case 0x0040: b.art = 2; break;  // a chart, a macro sheet
+            case 0x0100: Beschädigt("Arbeitsmappen von Excel 4 mit mehreren Blättern werden nicht gelesen.");
+            default: Beschädigt("Die Datei enthält keine Arbeitsmappe.");
+        }
+        std::map<uint16_t, std::string> formate;  // in the order of their records
+        std::vector<uint16_t> xfFormate;
+        bool entschlüsselt = false;
+        Satz r;
+        for (int tiefe = 1; tiefe > 0;) {
+            if (!sätze.Nächster(r)) Beschädigt("Die Arbeitsmappe ist unvollständig.");
+            const std::string_view d = r.daten;
+            if (IstAnfang(r.typ)) ++tiefe;
+            else if (r.typ == satz::Ende) --tiefe;
+            else if (tiefe > 1) continue;
+            if (Einstellung(r, sätze.Stelle(), entschlüsselt)) continue;
+            switch (r.typ) {
+                case satz::Zahlenformat3:
+                case satz::Zahlenformat: {
+                    // Numbered by their order; Excel 4 puts two unused bytes before the text.
+                    std::string text;
+                    const uint16_t nummer = static_cast<uint16_t>(formate.size());
+                    if (AchtBitText(d, r.typ == satz::Zahlenformat ? 2 : 0, false, text)) formate[nummer] = std::move(text);
+                    else m_->Melden("Ein Zahlenformat ist nicht lesbar; seine Zellen werden als Zahlen gelesen.");
+                    break;
+                }
+                case satz::Zellformat3:
+                case satz::Zellformat4:
+                    if (d.size() >= 2) xfFormate.push_back(static_cast<unsigned char>(d[1]));
+                    break;
+                default:
+                    break;
+            }
+        }
+        // The built-in formats of Excel 3 show dates and times from 12 on, Excel 4's (with two
+        // fraction formats before them) from 14 on, as later versions'.
+        bool (*excel3)(int) = [](int f) { return f >= 12 && f <= 20; };
+        DatumsformateFestlegen(formate, xfFormate, excel4 ? DatumsFormatNummer : excel3);
+        blätter_.push_back(std::move(b));
+        return 0;
+    }
+
     // A record's CONTINUE records, which follow it directly.
     static std::vector<std::string_view> MitFortsetzungen(std::string_view erste, Sätze& sätze) {
         std::vector<std::string_view> teile{erste};
@@ -619,7 +716,9 @@ private:
         Stücke s(MitFortsetzungen(d.substr(8), sätze));
         // Each string takes at least three bytes.
         auto& sst = m_->geteilt;
-        sst.reserve(std::min<size_t>(einzeln, s.Größe() / 3));
+        const size_t platz = std::min<size_t>(einzeln, s.Größe() / 3);
+        m_->konto.Belegen(Speicherkonto::Block(platz * sizeof(std::string)));
+        sst.reserve(platz);
         while (!s.Ende()) {
             std::string text;
             if (!UnicodeText(s, false, text)) {
@@ -627,7 +726,8 @@ private:
                            ". nicht lesbar.");
                 return;
             }
-            m_->konto.Belegen(sizeof(std::string) + text.size());
+            m_->konto.Text(text);
+            m_->konto.Wachsen(sst);
             sst.push_back(std::move(text));
         }
     }
@@ -647,13 +747,25 @@ private:
 
     bool IstDatum(uint16_t xf) const { return xf < xfDatum_.size() && xfDatum_[xf]; }
 
+    // Why a sheet's entry does not lead to the sheet, or empty when it does: it must point behind
+    // the globals (which end at `ende`), inside the stream, at a start record.
+    std::string Fehlverweis(const Blattsatz& b, size_t ende, const std::string& name) const {
+        const std::string nicht = "Das Blatt '" + name + "' ist nicht zu finden: sein Eintrag in der Arbeitsmappe zeigt ";
+        if (b.versatz < ende) return nicht + "in deren eigene Daten.";
+        if (b.versatz >= s_.size()) return nicht + "hinter das Ende der Datei.";
+        Sätze sätze(s_, b.versatz);
+        Satz r;
+        uint16_t typ;
+        if (!sätze.Folgender(typ) || !IstAnfang(typ) || !sätze.Nächster(r)) return nicht + "auf keinen Blattanfang.";
+        return {};
+    }
+
     // One sheet's cells; returns how many bytes of the stream its records took.
     size_t Blatt(size_t index, const std::string& name, Zellen& zellen) {
         const Blattsatz& b = blätter_[index];
         Sätze sätze(s_, b.versatz);
         Satz r;
-        if (b.versatz >= s_.size() || !sätze.Nächster(r) || r.typ != satz::Anfang)
-            Beschädigt("Das Blatt '" + name + "' ist nicht zu finden.");
+        if (!sätze.Nächster(r) || !IstAnfang(r.typ)) Beschädigt("Das Blatt '" + name + "' ist nicht zu finden.");
         static const char* const ErgebnisFehlt = "Das Ergebnis der Formel fehlt; die Zelle wird leer gelesen.";
         int tiefe = 1;  // a chart inside the sheet brings start and end records of its own
         bool formelTextFolgt = false;
@@ -676,7 +788,7 @@ private:
         for (;;) {
             if (!sätze.Nächster(r)) Beschädigt("Das Blatt '" + name + "' ist unvollständig.");
             const std::string_view d = r.daten;
-            if (r.typ == satz::Anfang) {
+            if (IstAnfang(r.typ)) {
                 ++tiefe;
                 continue;
             }
@@ -842,6 +954,7 @@ private:
     std::string& strom_;  // decrypted in place when the workbook is encrypted
     std::string_view s_;
     bool biff5_;
+    std::string altName_;
     Mappe* m_ = nullptr;
     Codeseite codeseite_;
     bool system1904_ = false;
@@ -851,11 +964,21 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten) {
+std::unique_ptr<Mappe> XlsAusSpeicher(std::string_view daten, const std::string& blattName) {
+    // Excel 2 to 4 wrote the record stream as the file itself, beginning with its start record.
+    if (daten.size() >= 4 && daten[0] == 0x09 && (daten[1] == 0x00 || daten[1] == 0x02 || daten[1] == 0x04)) {
+        std::string strom(daten);
+        Leser leser(strom, true, blattName);
+        return leser.Lesen(2 * Speicherkonto::Block(daten.size()));
+    }
     Verbundinhalt inhalt = VerbundLesen(daten);
-    if (inhalt.strom.empty()) return XlsxAusSpeicher(PaketEntschlüsseln(inhalt.info, inhalt.paket));
+    if (inhalt.strom.empty()) {
+        const std::string paket = PaketEntschlüsseln(inhalt.info, inhalt.paket);
+        return XlsxAusSpeicher(paket, Speicherkonto::Block(daten.size()) + Speicherkonto::Block(inhalt.info.size()) +
+                                          Speicherkonto::Block(inhalt.paket.size()) + Speicherkonto::Block(paket.size()));
+    }
     Leser leser(inhalt.strom, inhalt.alt);
-    return leser.Lesen();
+    return leser.Lesen(Speicherkonto::Block(daten.size()) + Speicherkonto::Block(inhalt.strom.size()));
 }
 
 std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad) {
@@ -866,7 +989,7 @@ std::unique_ptr<Mappe> XlsLesen(const std::filesystem::path& pfad) {
     std::ifstream in(pfad, std::ios::binary);
     std::string daten(static_cast<size_t>(größe), '\0');
     if (!in.read(daten.data(), static_cast<std::streamsize>(größe))) Beschädigt("Die Datei ist nicht lesbar.");
-    return XlsAusSpeicher(daten);
+    return XlsAusSpeicher(daten, pfad.stem().string());
 }
 
 }  // namespace flavo::excel::detail

@@ -92,18 +92,22 @@ public:
     }
 
 private:
-    // A name's entry, its letters compared without case. Of entries of the same name, the
-    // last in the central directory counts, as for the other programs that read workbooks.
+    // A name's entry: the one named exactly, else one whose name differs only in letter case,
+    // as the other programs that read workbooks find it. Of entries of the same name, the last
+    // in the central directory counts.
     zip_int64_t Index(const std::string& name) {
         if (!namenGelesen_) {
             zip_int64_t n = zip_get_num_entries(z_, 0);
             for (zip_int64_t i = 0; i < n; ++i)
-                if (const char* e = zip_get_name(z_, static_cast<zip_uint64_t>(i), 0))
-                    namen_[Klein(e)] = i;
+                if (const char* e = zip_get_name(z_, static_cast<zip_uint64_t>(i), 0)) {
+                    genau_[e] = i;
+                    ohneGroß_[Klein(e)] = i;
+                }
             namenGelesen_ = true;
         }
-        auto it = namen_.find(Klein(name));
-        return it == namen_.end() ? -1 : it->second;
+        if (auto it = genau_.find(name); it != genau_.end()) return it->second;
+        auto it = ohneGroß_.find(Klein(name));
+        return it == ohneGroß_.end() ? -1 : it->second;
     }
     static std::string Klein(std::string s) {
         for (char& c : s)
@@ -114,7 +118,7 @@ private:
     zip_t* z_ = nullptr;
     uint64_t gesamt_ = 0;
     bool namenGelesen_ = false;
-    std::unordered_map<std::string, zip_int64_t> namen_;
+    std::unordered_map<std::string, zip_int64_t> genau_, ohneGroß_;
 };
 
 // ---- XML helpers (prefixes are ignored: elements are matched by their local name) ----
@@ -149,11 +153,68 @@ std::string RelId(const pugi::xml_node& n) {
     return {};
 }
 
+// A part that is no well-formed XML: what is wrong in German, then where, and the parser's own
+// words only as a detail for whoever looks into the file.
+[[noreturn]] void KeinXml(const std::string& teil, const std::string& was, const std::string& wo,
+                          const std::string& bibliothek, const char* text) {
+    const std::string detail = Bibliothekstext(text);
+    std::string klammer = wo;
+    if (!detail.empty()) klammer += (klammer.empty() ? "" : "; ") + bibliothek + ": " + detail;
+    Beschädigt("Der Teil '" + teil + "' ist kein gültiges XML: " + was + (klammer.empty() ? "" : " (" + klammer + ")") + ".");
+}
+
+const char* PugiGrund(pugi::xml_parse_status s) {
+    switch (s) {
+        case pugi::status_out_of_memory: return "der Speicher reicht zum Lesen nicht aus";
+        case pugi::status_unrecognized_tag: return "ein Tag ist nicht lesbar";
+        case pugi::status_bad_pi: return "eine Verarbeitungsanweisung ist fehlerhaft";
+        case pugi::status_bad_comment: return "ein Kommentar ist fehlerhaft";
+        case pugi::status_bad_cdata: return "ein CDATA-Abschnitt ist fehlerhaft";
+        case pugi::status_bad_doctype: return "die Dokumenttyp-Deklaration ist fehlerhaft";
+        case pugi::status_bad_pcdata: return "ein Text ist fehlerhaft";
+        case pugi::status_bad_start_element: return "ein Start-Tag ist fehlerhaft";
+        case pugi::status_bad_attribute: return "ein Attribut ist fehlerhaft";
+        case pugi::status_bad_end_element: return "ein End-Tag ist fehlerhaft";
+        case pugi::status_end_element_mismatch: return "ein End-Tag passt nicht zu seinem Start-Tag";
+        case pugi::status_no_document_element: return "es fehlt das Wurzelelement";
+        default: return "der Aufbau ist fehlerhaft";
+    }
+}
+
+const char* Libxml2Grund(int code) {
+    switch (code) {
+        case XML_ERR_NO_MEMORY: return "der Speicher reicht zum Lesen nicht aus";
+        case XML_ERR_DOCUMENT_EMPTY: return "der Teil ist leer";
+        // The push parser reports a part cut short as this, too.
+        case XML_ERR_DOCUMENT_END: return "der Teil endet nicht mit seinem Wurzelelement";
+        case XML_ERR_EXTRA_CONTENT: return "nach dem Wurzelelement folgt weiterer Inhalt";
+        case XML_ERR_INVALID_CHAR: case XML_ERR_INVALID_CHARREF: case XML_ERR_INVALID_DEC_CHARREF:
+        case XML_ERR_INVALID_HEX_CHARREF: return "ein Zeichen ist im XML nicht erlaubt";
+        case XML_ERR_UNDECLARED_ENTITY: case XML_WAR_UNDECLARED_ENTITY: return "ein Entity ist nicht deklariert";
+        case XML_ERR_ENTITY_LOOP: return "ein Entity verweist auf sich selbst";
+        case XML_ERR_UNKNOWN_ENCODING: case XML_ERR_UNSUPPORTED_ENCODING: return "die Zeichenkodierung ist unbekannt";
+        case XML_ERR_INVALID_ENCODING: return "der Text passt nicht zu seiner Zeichenkodierung";
+        case XML_ERR_ATTRIBUTE_NOT_STARTED: case XML_ERR_ATTRIBUTE_WITHOUT_VALUE: return "ein Attribut hat keinen Wert";
+        case XML_ERR_ATTRIBUTE_REDEFINED: return "ein Attribut steht zweimal im selben Element";
+        case XML_ERR_LT_IN_ATTRIBUTE: case XML_ERR_ATTRIBUTE_NOT_FINISHED: return "ein Attributwert ist nicht abgeschlossen";
+        case XML_ERR_NAME_REQUIRED: return "ein Name fehlt";
+        case XML_ERR_GT_REQUIRED: return "ein Start-Tag ist nicht abgeschlossen";
+        case XML_ERR_LTSLASH_REQUIRED: case XML_ERR_TAG_NAME_MISMATCH: return "ein End-Tag passt nicht zu seinem Start-Tag";
+        case XML_ERR_TAG_NOT_FINISHED: return "der Teil endet, bevor seine Elemente geschlossen sind";
+        case XML_ERR_COMMENT_NOT_FINISHED: case XML_ERR_HYPHEN_IN_COMMENT: return "ein Kommentar ist fehlerhaft";
+        case XML_ERR_NOT_WELL_BALANCED: return "die Elemente sind nicht richtig geschachtelt";
+        case XML_NS_ERR_UNDEFINED_NAMESPACE: return "ein Namensraum-Präfix ist nicht deklariert";
+        case XML_ERR_RESERVED_XML_NAME: case XML_ERR_XMLDECL_NOT_FINISHED: case XML_ERR_XMLDECL_NOT_STARTED:
+            return "die XML-Deklaration ist fehlerhaft";
+        default: return "der Aufbau ist fehlerhaft";
+    }
+}
+
 pugi::xml_document Parsen(const std::string& daten, const std::string& teil) {
     pugi::xml_document doc;
     auto r = doc.load_buffer(daten.data(), daten.size(), pugi::parse_default | pugi::parse_ws_pcdata,
                              pugi::encoding_auto);
-    if (!r) Beschädigt("Der Teil '" + teil + "' ist kein gültiges XML (" + r.description() + ").");
+    if (!r) KeinXml(teil, PugiGrund(r.status), "Byte " + std::to_string(r.offset), "pugixml", r.description());
     return doc;
 }
 
@@ -216,7 +277,13 @@ public:
         h.endElementNs = &Strom::BeiEnde;
         h.characters = h.cdataBlock = h.ignorableWhitespace = &Strom::BeiText;
         h.serror = [](void*, xmlErrorPtr) {};  // the refusal below says what was wrong
-        std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctx(nullptr, xmlFreeParserCtxt);
+        // The context goes with the document libxml2 builds beside the SAX events for a part
+        // with a DTD (its entity declarations), which freeing the context leaves behind.
+        std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctx(nullptr, [](xmlParserCtxtPtr c) {
+            if (c->myDoc) xmlFreeDoc(c->myDoc);
+            c->myDoc = nullptr;
+            xmlFreeParserCtxt(c);
+        });
         std::string anfang;  // the first bytes, from which the parser tells the encoding
         auto geben = [&](const char* daten, size_t n, bool letztes) {
             if (!ctx) {
@@ -231,8 +298,9 @@ public:
             if (fehler_) std::rethrow_exception(fehler_);
             if (!ctx->wellFormed || ctx->errNo != XML_ERR_OK) {
                 xmlErrorPtr e = xmlCtxtGetLastError(ctx.get());
-                std::string grund = e && e->message ? Trim(e->message) : "Fehler " + std::to_string(ctx->errNo);
-                Beschädigt("Der Teil '" + teil + "' ist kein gültiges XML (" + grund + ").");
+                const int code = e && e->code != XML_ERR_OK ? e->code : ctx->errNo;
+                KeinXml(teil, Libxml2Grund(code), e && e->line > 0 ? "Zeile " + std::to_string(e->line) : std::string(),
+                        "libxml2", e ? e->message : nullptr);
             }
         };
         paket.Strömen(teil, [&](const char* daten, size_t n) {
@@ -362,7 +430,8 @@ private:
     void Ende(const char*) override {
         if (tiefe == 2 && si_) {
             std::string t = text_.Nehmen();
-            m_.konto.Belegen(sizeof(std::string) + t.size());
+            m_.konto.Text(t);
+            m_.konto.Wachsen(m_.geteilt);
             m_.geteilt.push_back(std::move(t));
             si_ = false;
         } else if (si_) {
@@ -699,8 +768,9 @@ private:
     Zeichenfolgenleser inline_;
 };
 
-std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
+std::unique_ptr<Mappe> PaketLesen(Paket& paket, uint64_t gehalten) {
     auto mappe = std::make_unique<Mappe>();
+    mappe->konto.Belegen(gehalten);
 
     // The workbook part is the package's office document.
     std::string mappenTeil;
@@ -755,6 +825,7 @@ std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
         }
     }
     if (!einesGelesen && !ersterSchaden.empty()) Beschädigt(ersterSchaden);
+    mappe->konto.Freigeben(gehalten);
     return mappe;
 }
 
@@ -762,12 +833,12 @@ std::unique_ptr<Mappe> PaketLesen(Paket& paket) {
 
 std::unique_ptr<Mappe> XlsxLesen(const std::filesystem::path& pfad) {
     Paket paket(pfad);
-    return PaketLesen(paket);
+    return PaketLesen(paket, 0);
 }
 
-std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten) {
+std::unique_ptr<Mappe> XlsxAusSpeicher(std::string_view daten, uint64_t gehalten) {
     Paket paket(daten);
-    return PaketLesen(paket);
+    return PaketLesen(paket, gehalten);
 }
 
 }  // namespace flavo::excel::detail

@@ -1,6 +1,6 @@
 #pragma once
-// Encrypted test workbooks, made from plain ones: .xls with RC4 or RC4 CryptoAPI (a FILEPASS
-// record, the stream encrypted behind it) and .xlsx in a compound file with standard or agile
+// Encrypted test workbooks, made from plain ones: .xls with XOR obfuscation, RC4 or RC4
+// CryptoAPI (a FILEPASS record, the stream encrypted behind it) and .xlsx in a compound file with standard or agile
 // encryption, with any password. Written here after the published file format, with libgsf for
 // the compound file and libcrypto for hashes and AES; the tests check every file with a reader
 // we did not write (msoffcrypto-tool, LibreOffice).
@@ -15,6 +15,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -202,6 +203,82 @@ inline void XlsVerschlüsseln(const std::filesystem::path& quelle, const std::fi
     VerbundSchreiben(ziel, {{"Workbook", strom}});
 }
 
+// ---- XOR obfuscation ----
+
+// The 16-bit key and the check value of a password of at most 15 ASCII characters, after the
+// description of the older formats' obfuscation (bit by bit, not by the method's table).
+inline uint16_t XorSchlüssel(const std::string& kennwort) {
+    uint16_t key = 0, basis = 0x8000, schluss = 0xFFFF;
+    auto drehen = [](uint16_t& v) {
+        v = static_cast<uint16_t>((v << 1) | (v >> 15));
+        if (v & 1) v ^= 0x1020;
+    };
+    for (auto it = kennwort.rbegin(); it != kennwort.rend(); ++it) {
+        const unsigned c = static_cast<unsigned char>(*it) & 0x7Fu;
+        for (int bit = 0; bit < 8; ++bit) {
+            drehen(basis);
+            drehen(schluss);
+            if (c & (1u << bit)) key ^= basis;
+        }
+    }
+    return static_cast<uint16_t>(key ^ schluss);
+}
+
+inline uint16_t XorPrüfwert(const std::string& kennwort) {
+    uint16_t h = 0;
+    for (auto it = kennwort.rbegin(); it != kennwort.rend(); ++it) {
+        h = static_cast<uint16_t>(h ^ static_cast<unsigned char>(*it));
+        h = static_cast<uint16_t>(((h << 1) & 0x7FFF) | (h >> 14));
+    }
+    return static_cast<uint16_t>(h ^ kennwort.size() ^ 0xCE4B);
+}
+
+// The 16 bytes the records are XORed with, for a password of 15 characters.
+inline std::array<unsigned char, 16> XorFeld(const std::string& kennwort) {
+    const uint16_t key = XorSchlüssel(kennwort);
+    std::array<unsigned char, 16> f{};
+    for (size_t i = 0; i < 16; ++i) {
+        const unsigned char quelle = i < kennwort.size() ? static_cast<unsigned char>(kennwort[i]) : 0xBB;
+        const unsigned char x = static_cast<unsigned char>(quelle ^ (i % 2 ? key >> 8 : key & 0xFF));
+        f[i] = static_cast<unsigned char>((x >> 1) | (x << 7));
+    }
+    return f;
+}
+
+// The .xls at `quelle` (97-2003, stream "Workbook", or 5/95, stream "Book") obfuscated with
+// `kennwort` (15 characters) into `ziel`; `zweimal` writes the FILEPASS record twice.
+inline void XlsVerschleiern(const std::filesystem::path& quelle, const std::filesystem::path& ziel,
+                            const std::string& kennwort, bool zweimal = false) {
+    auto ströme = VerbundLesen(quelle);
+    const bool biff5 = !ströme.count("Workbook");
+    const std::string name = biff5 ? "Book" : "Workbook";
+    Bytes strom = ströme.at(name);
+    const Bytes filepass = (biff5 ? Bytes() : Le16(0)) + Le16(XorSchlüssel(kennwort)) + Le16(XorPrüfwert(kennwort));
+    Bytes satz = Le16(0x002F) + Le16(static_cast<uint16_t>(filepass.size())) + filepass;
+    if (zweimal) satz += satz;
+    const size_t nachBof = 4 + U16(strom, 2);
+    strom.insert(nachBof, satz);
+    auto u32 = [&](size_t o) {
+        return static_cast<uint32_t>(U16(strom, o)) | (static_cast<uint32_t>(U16(strom, o + 2)) << 16);
+    };
+    for (size_t o = nachBof + satz.size(); o + 4 <= strom.size(); o += 4 + U16(strom, o + 2))
+        if (U16(strom, o) == 0x0085) strom.replace(o + 4, 4, Le32(u32(o + 4) + static_cast<uint32_t>(satz.size())));
+    const auto feld = XorFeld(kennwort);
+    for (size_t o = nachBof + satz.size(); o + 4 <= strom.size();) {
+        const uint16_t typ = U16(strom, o), länge = U16(strom, o + 2);
+        const size_t daten = o + 4;
+        if (typ != 0x0809 && typ != 0x002F && typ != 0x0194 && typ != 0x0195 && typ != 0x00E1 && typ != 0x0196 &&
+            typ != 0x0138)
+            for (size_t i = typ == 0x0085 ? 4 : 0; i < länge; ++i) {
+                const unsigned char d = static_cast<unsigned char>(strom[daten + i]);
+                strom[daten + i] = static_cast<char>(static_cast<unsigned char>((d << 5) | (d >> 3)) ^
+                                                     feld[(daten + länge + i) % 16]);
+            }
+        o = daten + länge;
+    }
+    VerbundSchreiben(ziel, {{name, strom}});
+}
+
 // ---- .xlsx ----
 
 inline Bytes Base64(const Bytes& d) {
@@ -213,9 +290,10 @@ inline Bytes Base64(const Bytes& d) {
 }
 
 // The package at `quelle` encrypted with `kennwort` into a compound file at `ziel`: standard
-// encryption (AES-128, SHA-1) or agile (AES-256, SHA-512, with the data's HMAC).
+// encryption (AES-128, SHA-1; version `standard`.2) or agile (AES-256, SHA-512, with the data's
+// HMAC).
 inline void XlsxVerschlüsseln(const std::filesystem::path& quelle, const std::filesystem::path& ziel,
-                              const std::string& kennwort, bool agil) {
+                              const std::string& kennwort, bool agil, uint16_t standard = 4) {
     std::ifstream in(quelle, std::ios::binary);
     const Bytes paket((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const Bytes pw = Utf16(kennwort), salz = Zufall(16), verifier = Zufall(16);
@@ -233,7 +311,7 @@ inline void XlsxVerschlüsseln(const std::filesystem::path& quelle, const std::f
         const Bytes key = (H(EVP_sha1(), x1) + H(EVP_sha1(), x2)).substr(0, 16);
         Bytes csp = Utf16("Microsoft Enhanced RSA and AES Cryptographic Provider") + Bytes(2, '\0');
         Bytes kopf = Le32(0x24) + Le32(0) + Le32(0x660E) + Le32(0x8004) + Le32(128) + Le32(0x18) + Le32(0) + Le32(0) + csp;
-        info = Le16(4) + Le16(2) + Le32(0x24) + Le32(static_cast<uint32_t>(kopf.size())) + kopf + Le32(16) + salz +
+        info = Le16(standard) + Le16(2) + Le32(0x24) + Le32(static_cast<uint32_t>(kopf.size())) + kopf + Le32(16) + salz +
                Aes(key, {}, verifier) + Le32(20) + Aes(key, {}, H(EVP_sha1(), verifier));
         verschlüsselt = größe + Aes(key, {}, paket);
     } else {

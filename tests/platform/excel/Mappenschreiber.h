@@ -1,8 +1,11 @@
 #pragma once
-// Test workbooks written by libxlsxwriter (a writer we did not write), and damaged copies.
+// Test workbooks written by libxlsxwriter (a writer we did not write), damaged copies, and
+// worksheets of Excel 3 and 4 assembled here.
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -70,6 +73,84 @@ inline void TeilErsetzen(const std::filesystem::path& quelle, const std::filesys
     if (!src || zip_file_add(z, teil.c_str(), src, ZIP_FL_OVERWRITE) < 0) throw std::runtime_error("zip_file_add");
     if (zip_close(z) != 0) throw std::runtime_error("zip_close");
     delete puffer;
+}
+
+// ---- Excel 3 and 4 worksheets, assembled record by record (no program at hand writes them) ----
+
+// A cell of such a sheet (row and column from 0): a number, a text or a truth value; as a
+// formula, the value is its stored result. `xf` 2 is the date format "DD.MM.YYYY", 1 "0.00".
+struct AlteZelle {
+    uint16_t zeile, spalte;
+    Variant wert;
+    bool formel = false;
+    uint16_t xf = 0;
+};
+
+// The bytes of a worksheet file of Excel `version` (3 or 4) with the given cells, its texts
+// in Windows Western.
+inline std::string AltesBlatt(int version, const std::vector<AlteZelle>& zellen) {
+    auto le16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
+    auto satz = [&](unsigned typ, const std::string& d) { return le16(typ) + le16(static_cast<unsigned>(d.size())) + d; };
+    auto text8 = [](const std::string& utf8) {
+        std::string r;  // UTF-8 to Windows Western, enough for the Latin-1 letters of the tests
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(utf8[i]);
+            if (c >= 0xC0 && i + 1 < utf8.size()) r += static_cast<char>(((c & 0x1F) << 6) | (utf8[++i] & 0x3F));
+            else r += static_cast<char>(c);
+        }
+        return r;
+    };
+    auto zahl = [](double v) {
+        std::string r(8, '\0');
+        std::memcpy(r.data(), &v, 8);
+        return r;
+    };
+    const bool vier = version == 4;
+    std::string d = satz(vier ? 0x0409 : 0x0209, le16(0) + le16(0x0010) + le16(0));
+    d += satz(0x0042, le16(1252));
+    d += satz(0x0231, le16(200) + le16(0) + le16(0x7FFF) + "\x05" + "Arial");
+    for (std::string f : {"General", "0.00", "DD.MM.YYYY"})
+        d += satz(vier ? 0x041E : 0x001E, (vier ? le16(0) : std::string()) + static_cast<char>(f.size()) + f);
+    for (int f = 0; f < 3; ++f) d += satz(vier ? 0x0443 : 0x0243, std::string{0, static_cast<char>(f)} + std::string(10, '\0'));
+    uint16_t zeilen = 0, spalten = 0;
+    for (const auto& z : zellen) {
+        zeilen = std::max<uint16_t>(zeilen, static_cast<uint16_t>(z.zeile + 1));
+        spalten = std::max<uint16_t>(spalten, static_cast<uint16_t>(z.spalte + 1));
+    }
+    d += satz(0x0200, le16(0) + le16(zeilen) + le16(0) + le16(spalten) + le16(0));
+    for (const auto& z : zellen) {
+        const std::string ort = le16(z.zeile) + le16(z.spalte) + le16(z.xf);
+        if (z.formel) {
+            std::string ergebnis, formel, nachher;
+            switch (z.wert.Typ()) {
+                case VarTyp::String: {
+                    const std::string t = text8(z.wert.Text());
+                    ergebnis = std::string(6, '\0') + "\xFF\xFF";
+                    formel = "\x17" + std::string(1, static_cast<char>(t.size())) + t;  // the text as a constant
+                    nachher = satz(0x0207, le16(static_cast<unsigned>(t.size())) + t);
+                    break;
+                }
+                case VarTyp::Boolean:
+                    ergebnis = std::string("\x01\0", 2) + static_cast<char>(CBool(z.wert) ? 1 : 0) + std::string(3, '\0') + "\xFF\xFF";
+                    formel = std::string("\x1D", 1) + static_cast<char>(CBool(z.wert) ? 1 : 0);
+                    break;
+                default:
+                    ergebnis = zahl(CDbl(z.wert));
+                    formel = "\x1F" + zahl(CDbl(z.wert));
+                    break;
+            }
+            d += satz(vier ? 0x0406 : 0x0206, ort + ergebnis + le16(0) + le16(static_cast<unsigned>(formel.size())) + formel);
+            d += nachher;
+        } else if (z.wert.Typ() == VarTyp::String) {
+            const std::string t = text8(z.wert.Text());
+            d += satz(0x0204, ort + le16(static_cast<unsigned>(t.size())) + t);
+        } else if (z.wert.Typ() == VarTyp::Boolean) {
+            d += satz(0x0205, ort + static_cast<char>(CBool(z.wert) ? 1 : 0) + '\0');
+        } else {
+            d += satz(0x0203, ort + zahl(CDbl(z.wert)));
+        }
+    }
+    return d + satz(0x000A, "");
 }
 
 inline void DateiSchreiben(const std::filesystem::path& p, const std::string& inhalt) {

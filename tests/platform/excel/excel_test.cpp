@@ -2,7 +2,13 @@
 // damaged files and the objects' life cycle.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -300,6 +306,10 @@ TEST_F(ExcelTest, UnlesbareDateienWerdenAbgewiesen) {
                        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
                        "<sheets><sheet name=\"X\" sheetId=\"1\" r:id=\"rId99\"/></sheets></workbook>");
     std::filesystem::create_directory(dir / "ordner.xlsx");
+    // An Excel 2 worksheet: its start record, a number cell, its end record.
+    test::DateiSchreiben(dir / "excel2.xls", std::string("\x09\x00\x04\x00\x00\x00\x10\x00", 8) +
+                                                 std::string("\x03\x00\x0F\x00\x00\x00\x00\x00\x00\x00\x00", 11) +
+                                                 std::string(8, '\0') + std::string("\x0A\x00\x00\x00", 4));
 
     struct Fall {
         std::string datei;
@@ -317,7 +327,7 @@ TEST_F(ExcelTest, UnlesbareDateienWerdenAbgewiesen) {
                                            {"ref.xlsx", "Zellbezug"},
                                            {"zahl.xlsx", "Zahl"},
                                            {"ohneblatt.xlsx", "fehlt im Paket"},
-                                           {fremd("biff4_no_format_no_window2.xls"), "Excel 2 bis 4"},
+                                           {"excel2.xls", "Arbeitsmappen von Excel 2 werden nicht gelesen."},
                                            {fremd("too_small.xls"), "Dateiformat"},
                                            // Declares far more sectors than the file holds.
                                            {fremd("OOM_alloc3.xls"), "Verbunddatei"}}) {
@@ -664,6 +674,7 @@ TEST_F(ProtokollTest, XlsxEigenheitenLesenWieLibreOffice) {
         std::vector<Erwartet> zellen;   // of sheet "Eins"
         const char* zweiKaputt;         // part of the refusal of sheet "Zwei", or nullptr
         std::vector<std::string> protokoll;
+        const char* andereSchreibung = nullptr;  // a part beside sheet 1, named as it but for case, reading 2 in A1
     };
     const std::vector<Fall> fälle{
         {"leerer-verweis.xlsx", Blattxml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>"),
@@ -676,6 +687,12 @@ TEST_F(ProtokollTest, XlsxEigenheitenLesenWieLibreOffice) {
          "kein gültiges XML", {"Blatt 'Zwei': Der Teil 'xl/worksheets/sheet2.xml' ist kein gültiges XML"}},
         {"zwei-fehlt.xlsx", gut, "", false, {{1, 1, 1.0}, {1, 2, "Hallo"}}, "fehlt",
          {"Blatt 'Zwei': Der Teil 'xl/worksheets/sheet2.xml' fehlt."}},
+        // A number cell whose value element is empty is an empty cell, not a damaged sheet.
+        {"leere-zahl.xlsx", Blattxml("<row r=\"1\"><c r=\"A1\"><v/></c><c r=\"B1\" t=\"n\"><v></v></c>"
+                                     "<c r=\"C1\" t=\"s\"><v>0</v></c></row>"),
+         gut, false, {{1, 1, leer}, {1, 2, leer}, {1, 3, "Hallo"}}, nullptr, {}},
+        // The part named exactly wins over a later one whose name differs in case.
+        {"schreibung.xlsx", gut, gut, false, {{1, 1, 1.0}, {1, 2, "Hallo"}}, nullptr, {}, "xl/worksheets/Sheet1.xml"},
     };
     std::vector<std::filesystem::path> dateien;
     auto dir = test::Scratch();
@@ -683,6 +700,11 @@ TEST_F(ProtokollTest, XlsxEigenheitenLesenWieLibreOffice) {
         dateien.push_back(dir / f.datei);
         ZweiBlätter(dateien.back(), f.eins, f.zwei);
         if (f.kopie) ZweiteKopie(dateien.back(), Blattxml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"));
+        if (f.andereSchreibung) {
+            auto p = dateien.back();
+            test::TeilErsetzen(p, p.string() + ".neu", f.andereSchreibung, Blattxml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"));
+            std::filesystem::rename(p.string() + ".neu", p);
+        }
     }
     const auto lo = LibreOfficeLiest(dateien);
     for (size_t i = 0; i < fälle.size(); ++i) {
@@ -825,12 +847,13 @@ TEST_F(ExcelTest, MitDemStandardkennwortVerschlüsselteMappenWerdenGelesen) {
             test::kennwort::XlsVerschlüsseln(dir / "klar.xls", p, kw, art);
         };
     };
-    auto xlsx = [&](bool agil) {
-        return [&, agil](const std::filesystem::path& p, const std::string& kw) {
-            test::kennwort::XlsxVerschlüsseln(dir / "klar.xlsx", p, kw, agil);
+    auto xlsx = [&](bool agil, uint16_t version = 4) {
+        return [&, agil, version](const std::filesystem::path& p, const std::string& kw) {
+            test::kennwort::XlsxVerschlüsseln(dir / "klar.xlsx", p, kw, agil, version);
         };
     };
     const std::vector<Fall> fälle{{"rc4.xls", xls(Rc4Art::Einfach)},
+                                  {"standard22.xlsx", xlsx(false, 2)},
                                   {"cryptoapi40.xls", xls(Rc4Art::CryptoApi40), false},
                                   {"cryptoapi128.xls", xls(Rc4Art::CryptoApi128)},
                                   {"standard.xlsx", xlsx(false)},
@@ -864,6 +887,365 @@ TEST_F(ExcelTest, MitDemStandardkennwortVerschlüsselteMappenWerdenGelesen) {
         EXPECT_EQ(FehlerVon([&] { Öffnen(dir / ("geheim-" + name)); }, &text), 1004);
         EXPECT_NE(text.find("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt."), std::string::npos) << text;
     }
+}
+
+// ---- parts with a DTD, the parsers' messages ----
+
+// True in the sanitizer build, whose memory use says nothing about the layer's.
+constexpr bool MitAdressprüfung() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// The resident size of this process in MiB.
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long seiten = 0, resident = 0;
+    statm >> seiten >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A DOCTYPE declaring `n` entities that no cell uses.
+std::string Dtd(const char* wurzel, int n) {
+    std::string d = std::string("<?xml version=\"1.0\"?><!DOCTYPE ") + wurzel + " [";
+    for (int i = 0; i < n; ++i) d += "<!ENTITY e" + std::to_string(i) + " \"Wert " + std::to_string(i) + "\">";
+    return d + "]>";
+}
+
+TEST_F(ExcelTest, MappeMitDtdGibtAllesWiederFrei) {
+    // 20,000 declared entities in the sheet and in the shared strings: the parser's document of
+    // them takes some 6 MB per open if it were kept.
+    auto p = test::Scratch() / "dtd.xlsx";
+    ZweiBlätter(p, Dtd("worksheet", 20000) + Blattxml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>4</v></c></row>"),
+                Blattxml(""), "<si><t>Hallo</t></si>");
+    test::TeilErsetzen(p, p.string() + ".neu", "xl/sharedStrings.xml", Dtd("sst", 20000) + "<sst " + Ns + "><si><t>Hallo</t></si></sst>");
+    std::filesystem::rename(p.string() + ".neu", p);
+    auto einmal = [&] {
+        auto mappe = Öffnen(p);
+        auto blatt = mappe->Worksheets("Eins");
+        EXPECT_EQ(blatt->Cells(1, 1).Value(), Variant("Hallo"));
+        EXPECT_EQ(blatt->Cells(1, 2).Value(), Variant(4.0));
+        mappe->Close();
+    };
+    for (int i = 0; i < 5; ++i) einmal();
+    const double vorher = ResidentMiB();
+    for (int i = 0; i < 45; ++i) einmal();
+    const double nachher = ResidentMiB();
+    RecordProperty("Zuwachs_MiB", std::to_string(nachher - vorher));
+    // Under the sanitizer, freed memory stays in its quarantine; LeakSanitizer checks that build.
+    if (!MitAdressprüfung()) {
+        EXPECT_LT(nachher - vorher, 16.0) << "resident " << vorher << " MiB before, " << nachher << " MiB after 45 opens";
+    }
+}
+
+TEST_F(ProtokollTest, KaputtesXmlWirdAufDeutschBenannt) {
+    struct Fall {
+        const char* name;
+        std::string blatt;                // the part of sheet "Eins"
+        const char* deutsch;              // the reason in German
+        const char* detail;               // the parser's own words behind it
+    };
+    const std::vector<Fall> fälle{
+        {"entity.xlsx", Blattxml("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&lol9;</v></c></row>"),
+         "ein Entity ist nicht deklariert", "libxml2: Entity 'lol9' not defined"},
+        {"tag.xlsx", std::string("<worksheet ") + Ns + "><sheetData><row r=\"1\"><c r=\"A1\"><v x=\"1\"</v></c></row></sheetData></worksheet>",
+         "ein Start-Tag ist nicht abgeschlossen", "libxml2: Couldn't find end of Start Tag v"},
+        {"ende.xlsx", std::string("<worksheet ") + Ns + "><sheetData><row r=\"1\">", "der Teil endet nicht mit seinem Wurzelelement",
+         "libxml2: Extra content at the end of the document"},
+    };
+    auto dir = test::Scratch();
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.name);
+        ZweiBlätter(dir / f.name, f.blatt, Blattxml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+        auto mappe = Öffnen(dir / f.name);
+        std::string text;
+        EXPECT_EQ(FehlerVon([&] { mappe->Worksheets("Eins"); }, &text), 1004);
+        const std::string erwartet = "Der Teil 'xl/worksheets/sheet1.xml' ist kein gültiges XML: " + std::string(f.deutsch) + " (Zeile 1; " + f.detail;
+        EXPECT_NE(text.find(erwartet), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        EXPECT_EQ(text.back(), '.') << text;
+        mappe->Close();
+    }
+    // The small parts go through the tree parser.
+    test::XlsxSchreiben(dir / "gut.xlsx", {{"a"}});
+    test::TeilErsetzen(dir / "gut.xlsx", dir / "leer.xlsx", "xl/workbook.xml", "<?xml version=\"1.0\"?>");
+    std::string text;
+    EXPECT_EQ(FehlerVon([&] { Öffnen(dir / "leer.xlsx"); }, &text), 1004);
+    EXPECT_NE(text.find("Der Teil 'xl/workbook.xml' ist kein gültiges XML: es fehlt das Wurzelelement (Byte "), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("; pugixml: No document element found)."), std::string::npos) << text;
+}
+
+// ---- the memory budget ----
+
+TEST_F(ExcelTest, DreiBlätterBleibenImSpeicherbudget) {
+    // 3 x 30,000 rows of 16 texts: some 115 MB of cells and texts. Read in a child process each,
+    // under a budget it passes and under one it fits; the resident peak of the read must stay
+    // within the budget and 5 percent.
+    auto p = test::Scratch() / "drei.xlsx";
+    std::string blatt = std::string("<worksheet ") + Ns + "><sheetData>";
+    for (int z = 1; z <= 30000; ++z) {
+        blatt += "<row>";
+        for (int s = 0; s < 16; ++s) blatt += "<c t=\"str\"><v>Flur 0123456789A</v></c>";
+        blatt += "</row>";
+    }
+    blatt += "</sheetData></worksheet>";
+    ZweiBlätter(p, blatt, blatt);
+    auto mitDrittem = p.string() + ".drei";
+    {
+        // A third worksheet beside the two.
+        std::string wb = std::string("<workbook ") + Ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                         "<sheet name=\"Eins\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Zwei\" sheetId=\"2\" r:id=\"rId2\"/>"
+                         "<sheet name=\"Drei\" sheetId=\"3\" r:id=\"rId4\"/></sheets></workbook>";
+        const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                           "<Relationship Id=\"rId2\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+                           "<Relationship Id=\"rId3\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                           "<Relationship Id=\"rId4\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet3.xml\"/></Relationships>";
+        test::TeilErsetzen(p, mitDrittem, "xl/worksheets/sheet3.xml", blatt);
+        test::TeilErsetzen(mitDrittem, p, "xl/workbook.xml", wb);
+        test::TeilErsetzen(p, mitDrittem, "xl/_rels/workbook.xml.rels", rels);
+        std::filesystem::rename(mitDrittem, p);
+    }
+    struct Fall {
+        const char* mb;
+        bool gelesen;
+    };
+    for (const Fall& f : {Fall{"64", false}, Fall{"160", true}}) {
+        SCOPED_TRACE(std::string("budget ") + f.mb + " MB");
+        // The child gives the free memory it took over from this process back to the system and
+        // starts its peak afresh, so that what it measures is the read's alone.
+        int rohr[2];
+        ASSERT_EQ(pipe(rohr), 0);
+        pid_t kind = fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            close(rohr[0]);
+            setenv("FLAVO_EXCEL_SPEICHER_MB", f.mb, 1);
+            malloc_trim(0);
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const double vorher = ResidentMiB();
+            int ergebnis = 2;
+            try {
+                auto mappe = Öffnen(p);
+                auto drei = mappe->Worksheets("Drei");
+                ergebnis = drei->Cells(30000, 16).Value() == Variant("Flur 0123456789A") ? 0 : 3;
+            } catch (const Laufzeitfehler& e) {
+                ergebnis = e.Beschreibung().find("Der Speicher reicht nicht aus: die Arbeitsmappe braucht mehr als " +
+                                                 std::string(f.mb) + " MB.") != std::string::npos
+                               ? 1
+                               : 4;
+            }
+            rusage nutzung{};
+            getrusage(RUSAGE_SELF, &nutzung);
+            const std::string bericht = std::to_string(ergebnis) + " " + std::to_string(vorher) + " " +
+                                        std::to_string(static_cast<double>(nutzung.ru_maxrss) / 1024.0);
+            if (write(rohr[1], bericht.data(), bericht.size()) < 0) _exit(5);
+            _exit(0);
+        }
+        close(rohr[1]);
+        std::string bericht;
+        char puffer[256];
+        for (ssize_t n; (n = read(rohr[0], puffer, sizeof puffer)) > 0;) bericht.append(puffer, static_cast<size_t>(n));
+        close(rohr[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(kind, &status, 0), kind);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        int ergebnis = -1;
+        double vorher = 0, spitze = 0;
+        std::istringstream(bericht) >> ergebnis >> vorher >> spitze;
+        EXPECT_EQ(ergebnis, f.gelesen ? 0 : 1) << bericht;
+        RecordProperty(std::string("Spitze_MiB_bei_") + f.mb, std::to_string(spitze - vorher));
+        if (!MitAdressprüfung()) {
+            EXPECT_LT(spitze - vorher, std::stod(f.mb) * 1.05) << "resident " << vorher << " MiB before the read, peak " << spitze;
+        }
+    }
+}
+
+// ---- XOR obfuscation ----
+
+// Every cell of the first rows of LibreOffice's CSV compared with the sheet; returns how many
+// were not empty. Dates are left out: LibreOffice shows them in the file's own format.
+int32_t WieLibreOfficeAlle(const ComPtr<excel::Worksheet>& blatt, const std::vector<std::vector<std::string>>& lo) {
+    int32_t verglichen = 0;
+    for (int32_t z = 1; z <= std::min<int32_t>(static_cast<int32_t>(lo.size()) + 1, 40); ++z)
+        for (int32_t sp = 1; sp <= 8; ++sp) {
+            const Variant v = blatt->Cells(z, sp).Value();
+            if (v.Typ() == VarTyp::Date) continue;
+            SCOPED_TRACE("(" + std::to_string(z) + "," + std::to_string(sp) + ")");
+            WieLibreOffice(v, lo, z, sp);
+            if (v.Typ() != VarTyp::Empty) ++verglichen;
+        }
+    return verglichen;
+}
+
+TEST_F(ExcelTest, MitDemStandardkennwortVerschleierteXlsWerdenGelesen) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    FLAVO_BRAUCHT_FIXTURES();
+    // No program at hand writes the obfuscation (LibreOffice writes no 5/95 workbook at all, and
+    // msoffcrypto-tool does not read the obfuscation): the files are made by the test's own
+    // writer, from LibreOffice's .xls of 97-2003 and from another program's 5/95 workbook, and
+    // LibreOffice reads them back as the check.
+    auto dir = test::Scratch();
+    test::XlsxSchreiben(dir / "klar.xlsx", {{"Flurstück", "Fläche"}, {"12/3", 1250.0}, {"frei", true}});
+    const std::string befehl = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                               (dir / "profil").string() + " --headless --norestore --convert-to xls klar.xlsx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(dir / "soffice.log");
+    struct Fall {
+        const char* name;
+        std::filesystem::path quelle;
+        std::vector<Erwartet> zellen;
+    };
+    const std::vector<Fall> fälle{
+        {"xor97.xls", dir / "klar.xls",
+         {{1, 1, "Flurstück"}, {1, 2, "Fläche"}, {2, 1, "12/3"}, {2, 2, 1250.0}, {3, 1, "frei"}, {3, 2, true}}},
+        {"xor95.xls", test::Fixtures() / "foreign-workbooks" / "biff5-rich-text-string.xls",
+         {{4, 1, 1788.0}, {4, 2, "McNally"}, {4, 3, "Henry"}}}};
+    std::vector<std::filesystem::path> verschleiert;
+    for (const auto& f : fälle) {
+        verschleiert.push_back(dir / f.name);
+        test::kennwort::XlsVerschleiern(f.quelle, verschleiert.back(), "VelvetSweatshop");
+        test::kennwort::XlsVerschleiern(f.quelle, dir / (std::string("geheim-") + f.name), "Kennwort4711abc");
+        test::kennwort::XlsVerschleiern(f.quelle, dir / (std::string("zweimal-") + f.name), "VelvetSweatshop", true);
+    }
+    const auto lo = LibreOfficeLiest(verschleiert);
+    for (size_t i = 0; i < fälle.size(); ++i) {
+        const std::string name = fälle[i].name;
+        SCOPED_TRACE(name);
+        auto mappe = Öffnen(verschleiert[i]);
+        auto blatt = Application::Global()->Worksheets(mappe->ActiveSheet()->Name());
+        PrüfeZellen(blatt, fälle[i].zellen, name);
+        ASSERT_TRUE(lo.count(name)) << "LibreOffice did not read it";
+        EXPECT_GE(WieLibreOfficeAlle(blatt, lo.at(name)), static_cast<int32_t>(fälle[i].zellen.size()));
+        mappe->Close();
+        std::string text;
+        EXPECT_EQ(FehlerVon([&] { Öffnen(dir / ("geheim-" + name)); }, &text), 1004);
+        EXPECT_NE(text.find("Die Arbeitsmappe ist mit einem Kennwort verschlüsselt."), std::string::npos) << text;
+        // A second FILEPASS record would decrypt what is already clear: the workbook is refused.
+        EXPECT_EQ(FehlerVon([&] { Öffnen(dir / ("zweimal-" + name)); }, &text), 1004);
+        EXPECT_NE(text.find("Die Arbeitsmappe ist zweimal verschlüsselt."), std::string::npos) << text;
+    }
+}
+
+// ---- Excel 3 and 4 ----
+
+TEST_F(ProtokollTest, TabellenVonExcel3Und4LesenWieLibreOffice) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    FLAVO_BRAUCHT_FIXTURES();
+    // Excel 3 and 4 worksheets assembled at test time (no program at hand writes them), and an
+    // Excel 4 worksheet of another program's tests, each compared cell by cell with LibreOffice.
+    const std::vector<test::AlteZelle> zellen{
+        {0, 0, "Flurstück"}, {0, 1, "Fläche"},     {0, 2, "frei"},
+        {1, 0, "12/3"},      {1, 1, 1250.5, false, 1}, {1, 2, true},
+        {2, 0, "ab", true},  {2, 1, 42.0, true},   {2, 2, false, true},
+        {3, 0, 45352.0, false, 2}};
+    auto dir = test::Scratch();
+    std::vector<std::filesystem::path> dateien{dir / "excel3.xls", dir / "excel4.xls", dir / "fremd4.xls"};
+    test::DateiSchreiben(dateien[0], test::AltesBlatt(3, zellen));
+    test::DateiSchreiben(dateien[1], test::AltesBlatt(4, zellen));
+    std::filesystem::copy_file(test::Fixtures() / "foreign-workbooks" / "biff4_no_format_no_window2.xls", dateien[2]);
+    const auto lo = LibreOfficeLiest(dateien);
+    for (const auto& p : dateien) {
+        const std::string name = p.filename().string();
+        SCOPED_TRACE(name);
+        auto mappe = Öffnen(p);
+        ASSERT_EQ(mappe->SheetCount(), 1);
+        EXPECT_EQ(mappe->ActiveSheet()->Name(), p.stem().string());  // the file's name, as the sheet has none
+        auto blatt = Application::Global()->Worksheets(mappe->ActiveSheet()->Name());
+        if (name != "fremd4.xls")
+            PrüfeZellen(blatt, {{1, 1, "Flurstück"}, {2, 2, 1250.5}, {2, 3, true}, {3, 1, "ab"}, {3, 2, 42.0}, {3, 3, false},
+                                {4, 1, Datum{45352.0}}, {5, 1, Variant()}},
+                        name);
+        ASSERT_TRUE(lo.count(name)) << "LibreOffice did not read it";
+        EXPECT_GT(WieLibreOfficeAlle(blatt, lo.at(name)), 3);
+        mappe->Close();
+    }
+    EXPECT_TRUE(Protokoll().empty()) << Protokoll()[0];
+}
+
+// ---- sheets that are not where the workbook says ----
+
+TEST_F(ProtokollTest, BlattAußerhalbSeinesPlatzesWirdAbgewiesen) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) GTEST_SKIP() << "no LibreOffice";
+    auto dir = test::Scratch();
+    ZweiBlätter(dir / "zwei.xlsx", Blattxml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"),
+                Blattxml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"));
+    const std::string befehl = "cd '" + dir.string() + "' && timeout 300 soffice -env:UserInstallation=file://" +
+                               (dir / "profil").string() + " --headless --norestore --convert-to xls zwei.xlsx > soffice.log 2>&1";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << test::DateiLesen(dir / "soffice.log");
+    const auto ströme = test::kennwort::VerbundLesen(dir / "zwei.xls");
+    const std::string strom = ströme.at("Workbook");
+    // The sheet entries (BOUNDSHEET), in order; each begins with its sheet's stream offset.
+    std::vector<size_t> einträge;
+    for (size_t o = 0; o + 4 <= strom.size(); o += 4 + test::kennwort::U16(strom, o + 2))
+        if (test::kennwort::U16(strom, o) == 0x0085) einträge.push_back(o + 4);
+    ASSERT_EQ(einträge.size(), 2u);
+    struct Fall {
+        const char* name;
+        std::vector<std::pair<size_t, uint32_t>> versätze;  // entry, offset written into it
+        const char* wohin;                                  // nullptr: the workbook is refused
+    };
+    const uint32_t hinterDemEnde = static_cast<uint32_t>(strom.size()) + 100;
+    const uint32_t blatt1 = static_cast<uint32_t>(test::kennwort::U16(strom, einträge[0])) |
+                            (static_cast<uint32_t>(test::kennwort::U16(strom, einträge[0] + 2)) << 16);
+    for (const Fall& f : {Fall{"in-die-globalen.xls", {{1, 0}}, "in deren eigene Daten."},
+                          Fall{"hinter-das-ende.xls", {{1, hinterDemEnde}}, "hinter das Ende der Datei."},
+                          Fall{"kein-anfang.xls", {{1, blatt1 + 4}}, "auf keinen Blattanfang."},
+                          Fall{"beide.xls", {{0, 0}, {1, 0}}, nullptr}}) {
+        SCOPED_TRACE(f.name);
+        std::string s = strom;
+        for (auto [e, v] : f.versätze) s.replace(einträge[e], 4, test::kennwort::Le32(v));
+        const auto p = dir / f.name;
+        test::kennwort::VerbundSchreiben(p, {{"Workbook", s}});
+        Protokoll().clear();
+        std::string text;
+        if (!f.wohin) {
+            EXPECT_EQ(FehlerVon([&] { Öffnen(p); }, &text), 1004);
+            EXPECT_NE(text.find("Das Blatt 'Eins' ist nicht zu finden: sein Eintrag in der Arbeitsmappe zeigt in deren eigene Daten."),
+                      std::string::npos)
+                << text;
+            continue;
+        }
+        auto mappe = Öffnen(p);
+        EXPECT_EQ(mappe->Worksheets("Eins")->Cells(1, 1).Value(), Variant(1.0));
+        const std::string grund = "Das Blatt 'Zwei' ist nicht zu finden: sein Eintrag in der Arbeitsmappe zeigt " + std::string(f.wohin);
+        EXPECT_EQ(FehlerVon([&] { mappe->Worksheets("Zwei"); }, &text), 1004);
+        EXPECT_NE(text.find(grund), std::string::npos) << text;
+        ASSERT_EQ(Protokoll().size(), 1u);
+        EXPECT_NE(Protokoll()[0].find("Blatt 'Zwei': " + grund), std::string::npos) << Protokoll()[0];
+        mappe->Close();
+    }
+}
+
+TEST_F(ExcelTest, MappeOhneTabellenblattSagtEs) {
+    // Both sheets of the package are chart sheets: the workbook opens, as in the spreadsheet,
+    // but no name finds a worksheet, and the failure says why.
+    auto dir = test::Scratch();
+    ZweiBlätter(dir / "zwei.xlsx", Blattxml(""), Blattxml(""));
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    test::TeilErsetzen(dir / "zwei.xlsx", dir / "diagramme.xlsx", "xl/_rels/workbook.xml.rels",
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"" + rel + "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
+                       "<Relationship Id=\"rId2\" Type=\"" + rel + "/chartsheet\" Target=\"chartsheets/sheet2.xml\"/></Relationships>");
+    auto mappe = Öffnen(dir / "diagramme.xlsx");
+    EXPECT_EQ(mappe->ActiveSheet()->Type(), excel::xlChart);
+    for (const std::string name : {"Eins", "Zwei", ""}) {
+        SCOPED_TRACE(name);
+        std::string text;
+        EXPECT_EQ(FehlerVon([&] { mappe->Worksheets(name); }, &text), 1004);
+        EXPECT_EQ(text, "Die Arbeitsmappe enthält kein Tabellenblatt.");
+    }
+    mappe->Close();
 }
 
 }  // namespace
