@@ -295,7 +295,7 @@ BENCHMARK(BM_MappeLesen)->Apply(ArtenUndGrößen)->ArgNames({"xls", "n"})->Unit(
 BENCHMARK(BM_GitterFüllen)->Apply(Größen)->ArgNames({"n"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Neuberechnung)->ArgsProduct({{1024, 8192, Größte}, {1, 0}})->ArgNames({"n", "stapel"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Apply(ArtenUndGrößen)->ArgNames({"xls", "n"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportJeLesen)->Apply(ArtenUndGrößen)->ArgNames({"xls", "n"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ImportJeLesen)->Apply(ArtenUndGrößen)->ArgNames({"xls", "n"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -5,13 +5,18 @@
 //              walk the fifth column of every table and add its amounts, append a table of the
 //              sum table's shape (4 columns, 3 rows), serialize, zip with the unchanged entries
 //              copied still compressed, write through a temporary file, fsync, rename
-//   the layer  Document::Open, SummeBilden, Save
-// Counters: the median CPU time of each side per iteration, and "Schicht/Grenze", the median of
-// the per-iteration ratios of the layer's CPU time to the limit's.
+//   the layer  Document::Open, SummeBilden, Save (with the job database opened first)
+// Each side runs in a child process of its own, and its CPU time (user and system) is that
+// process's: both start from the same heap and pay for every page they touch, as a host's one
+// sum pass per job does, and neither inherits the memory the other has just freed.
+// Counters: the median CPU time of each side, and "Schicht/Grenze", the median of the
+// per-iteration ratios of the layer's CPU time to the limit's.
 //
 // Run: nice build/bin/bench_summe_grenze
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -32,10 +37,26 @@ namespace {
 using namespace flavo;
 namespace fs = std::filesystem;
 
-double CpuSekunden() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// Runs f in a child process and returns the child's CPU time; throws when the child failed.
+template <class F>
+double ImKind(F&& f) {
+    const pid_t kind = ::fork();
+    if (kind < 0) throw std::runtime_error("fork");
+    if (kind == 0) {
+        int code = 0;
+        try {
+            f();
+        } catch (...) {
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    rusage verbrauch{};
+    if (::wait4(kind, &status, 0, &verbrauch) != kind || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the child process failed");
+    auto sekunden = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return sekunden(verbrauch.ru_utime) + sekunden(verbrauch.ru_stime);
 }
 
 [[noreturn]] void Scheitern(const std::string& was) { throw std::runtime_error(was); }
@@ -149,29 +170,33 @@ double Median(std::vector<double> v) {
 }
 
 void BM_SummeGegenGrenze(benchmark::State& state) {
-    bench::SummensitzungEinrichten();
     const auto tabellen = static_cast<int>(state.range(0));
     const fs::path vorlage = bench::Rechnung(tabellen);
     const fs::path arbeit = bench::Ordner() / ("grenze-schicht-" + std::to_string(tabellen) + ".docx");
     const fs::path grenzeZiel = bench::Ordner() / ("grenze-" + std::to_string(tabellen) + ".docx");
+    bench::Rechnungsdatenbank();  // made before the children start
     std::vector<double> grenze, schicht, verhaeltnis;
-    for (auto _ : state) {
-        fs::copy_file(vorlage, arbeit, fs::copy_options::overwrite_existing);
-        const double t0 = CpuSekunden();
-        benchmark::DoNotOptimize(Grenze(vorlage, grenzeZiel));
-        const double t1 = CpuSekunden();
-        bench::Summenlauf(arbeit);
-        const double t2 = CpuSekunden();
-        grenze.push_back(t1 - t0);
-        schicht.push_back(t2 - t1);
-        verhaeltnis.push_back((t2 - t1) / (t1 - t0));
+    try {
+        for (auto _ : state) {
+            fs::copy_file(vorlage, arbeit, fs::copy_options::overwrite_existing);
+            const double g = ImKind([&] { benchmark::DoNotOptimize(Grenze(vorlage, grenzeZiel)); });
+            const double l = ImKind([&] {
+                bench::SummensitzungEinrichten();
+                bench::Summenlauf(arbeit);
+            });
+            grenze.push_back(g);
+            schicht.push_back(l);
+            verhaeltnis.push_back(l / g);
+        }
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
     }
     state.counters["Tabellen"] = tabellen;
     state.counters["Grenze_ms"] = Median(grenze) * 1e3;
     state.counters["Schicht_ms"] = Median(schicht) * 1e3;
     state.counters["Schicht/Grenze"] = Median(verhaeltnis);
 }
-BENCHMARK(BM_SummeGegenGrenze)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3);
+BENCHMARK(BM_SummeGegenGrenze)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(10);
 
 }  // namespace
 

@@ -15,12 +15,13 @@
 
 namespace flavo::bench {
 
+// The job database of one invoice, made once per run; opened anew by every caller.
 inline ComPtr<dao::Database> Rechnungsdatenbank() {
-    static ComPtr<dao::Database> db = [] {
-        auto pfad = Ordner() / "rechnung.sqlite";
-        std::filesystem::remove(pfad);
-        std::ofstream{pfad};
-        auto d = dao::DBEngine::Instance().Workspaces(0)->OpenDatabase(pfad.string());
+    static const std::filesystem::path pfad = [] {
+        auto p = Ordner() / "rechnung.sqlite";
+        std::filesystem::remove(p);
+        std::ofstream{p};
+        auto d = dao::DBEngine::Instance().Workspaces(0)->OpenDatabase(p.string());
         d->Execute(
             "CREATE TABLE Rechnung (ID_Rechnungsnummer INTEGER PRIMARY KEY, ID_Auftragsnummer INTEGER, "
             "Rechnungsnummer INTEGER, Rechnungsart SMALLINT, NettoRechnung DOUBLE, Brutto DOUBLE, "
@@ -32,9 +33,10 @@ inline ComPtr<dao::Database> Rechnungsdatenbank() {
         d->Execute("INSERT INTO Rechnung VALUES (1, 7, 101, 1, NULL, NULL, NULL, NULL)");
         d->Execute("INSERT INTO Termine VALUES (1, 8, 1, '2026-03-01')");
         d->Execute("INSERT INTO Version VALUES (1, 25.5, 'Zahlbar bis <14> ohne Abzug.', 0)");
-        return d;
+        d->Close();
+        return p;
     }();
-    return db;
+    return dao::DBEngine::Instance().Workspaces(0)->OpenDatabase(pfad.string());
 }
 
 // The session of the sum pass: German locale, log in the benchmark folder, the job database.

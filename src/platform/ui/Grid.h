@@ -35,6 +35,7 @@
 //
 // Failures raise Laufzeitfehler 9 for a row or column outside the grid, 380 for an invalid value.
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <cstdint>
 #include <functional>
@@ -134,6 +135,10 @@ private:
     void Abgleichen() const;
     void Übernehmen();
     void Setzen(int32_t row, int32_t col);  // the view's current cell, by code
+    // Held while code sets a cell: during a batch without an open editor the model's signals are
+    // blocked, since the view paints nothing until the batch ends and nothing else listens to
+    // the model, while each change signal costs more than the text itself.
+    QSignalBlocker StilleÄnderung() const;
 
     Auswahl* auswahl_ = nullptr;
     QPointer<QWidget> editor_;  // the open cell editor

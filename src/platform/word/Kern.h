@@ -248,8 +248,10 @@ struct Auswahl {
 
 struct XmlTeil {
     std::string name;
+    std::string text;  // the part as read: parsed in place, so doc's names and values point into it
     pugi::xml_document doc;
     bool geaendert = false;
+    size_t groesse = 0;  // of its XML when last read or written: what writing it again reserves
 };
 
 // The position of an insertion: before `vor` inside `eltern` (append when vor is empty).
@@ -376,8 +378,9 @@ struct Kern : std::enable_shared_from_this<Kern> {
 // How a part is parsed: with its declaration, and with blank text kept (w:t of a space).
 inline constexpr unsigned XmlLesart = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
 // A part's XML as it is written into the package, appended straight to `ziel` (no stream buffer
-// growing beside it).
-void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel);
+// growing beside it), which first makes room for `erwartet` bytes: a part written again is about
+// as large as it was, and a text grown by doubling would copy and touch its memory anew each time.
+void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel, size_t erwartet = 0);
 std::u16string U16(const char* s);
 std::string U8(const std::u16string& s);
 bool IstW(pugi::xml_node n, const char* lokal);  // n is w:<lokal>

@@ -6,7 +6,8 @@
 
 namespace flavo::word::detail {
 
-void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel) {
+void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel, size_t erwartet) {
+    ziel.reserve(ziel.size() + erwartet);
     struct InText : pugi::xml_writer {
         std::string& s;
         explicit InText(std::string& z) : s(z) {}
