@@ -88,6 +88,15 @@ fs::path Mappe(int64_t art, int64_t n) {
 
 const char* Art(int64_t art) { return art == 1 ? "xls" : "xlsx"; }
 
+// The workbook of a run with the arguments (art, n), its kind as the label; empty (and the run
+// skipped) when there is none.
+fs::path MappeDesLaufs(benchmark::State& state) {
+    const fs::path p = Mappe(state.range(0), state.range(1));
+    if (p.empty()) state.SkipWithError("LibreOffice did not convert the workbook");
+    state.SetLabel(Art(state.range(0)));
+    return p;
+}
+
 bool Leer(const Variant& v) { return v.IstEmpty() || (v.IstText() && v.Text().empty()); }
 
 void ZeitJeZeile(benchmark::State& state, int64_t zeilen) {
@@ -126,6 +135,13 @@ public:
     int32_t ZeilenNachImport(int64_t n) const {
         return static_cast<int32_t>(std::min<int64_t>(n + 1, form_->Zeilengrenze()));
     }
+    // The file the import's dialog is answered with.
+    void DateiWählen(const fs::path& p) {
+        ui::CommonDialog::SetzeAntwort([p](ui::CommonDialog& d) {
+            d.FileName = p.string();
+            return true;
+        });
+    }
     // Back to the one line a new form opens with.
     void Leeren() {
         form_->Gitter.Rows(1);
@@ -139,21 +155,24 @@ private:
     std::unique_ptr<fees::frmKat1> form_;
 };
 
+// Reads the four cells of every row up to the first empty one, as the import does; the rows read.
+int64_t MappeLesen(const fs::path& p) {
+    auto excel = excel::Application::Global();
+    auto mappe = excel->Workbooks().Open(p.string());
+    auto blatt = excel->Worksheets(mappe->ActiveSheet()->Name());
+    int64_t gelesen = 0;
+    for (int32_t i = 2; !Leer(blatt->Cells(i, 1).Value()); ++i, ++gelesen)
+        for (int32_t c = 1; c <= 4; ++c) benchmark::DoNotOptimize(blatt->Cells(i, c).Value());
+    mappe->Close();
+    return gelesen;
+}
+
 void BM_MappeLesen(benchmark::State& state) {
     const int64_t n = state.range(1);
-    const fs::path p = Mappe(state.range(0), n);
-    if (p.empty()) return state.SkipWithError("LibreOffice did not convert the workbook");
-    state.SetLabel(Art(state.range(0)));
-    auto excel = excel::Application::Global();
+    const fs::path p = MappeDesLaufs(state);
+    if (p.empty()) return;
     int64_t gelesen = 0;
-    for (auto _ : state) {
-        auto mappe = excel->Workbooks().Open(p.string());
-        auto blatt = excel->Worksheets(mappe->ActiveSheet()->Name());
-        gelesen = 0;
-        for (int32_t i = 2; !Leer(blatt->Cells(i, 1).Value()); ++i, ++gelesen)
-            for (int32_t c = 1; c <= 4; ++c) benchmark::DoNotOptimize(blatt->Cells(i, c).Value());
-        mappe->Close();
-    }
+    for (auto _ : state) gelesen = MappeLesen(p);
     if (gelesen != n) state.SkipWithError("wrong number of rows read");
     ZeitJeZeile(state, n);
 }
@@ -193,10 +212,7 @@ void BM_Neuberechnung(benchmark::State& state) {
     state.SetLabel(state.range(1) != 0 ? "im Stapel" : "allein");
     const fs::path p = Mappe(0, n);
     Formular form;
-    ui::CommonDialog::SetzeAntwort([p](ui::CommonDialog& d) {
-        d.FileName = p.string();
-        return true;
-    });
+    form.DateiWählen(p);
     form->cmdImport_Click();
     const bool stapel = state.range(1) != 0;
     for (auto _ : state) {
@@ -210,14 +226,10 @@ void BM_Neuberechnung(benchmark::State& state) {
 
 void BM_Import(benchmark::State& state) {
     const int64_t n = state.range(1);
-    const fs::path p = Mappe(state.range(0), n);
-    if (p.empty()) return state.SkipWithError("LibreOffice did not convert the workbook");
-    state.SetLabel(Art(state.range(0)));
+    const fs::path p = MappeDesLaufs(state);
+    if (p.empty()) return;
     Formular form;
-    ui::CommonDialog::SetzeAntwort([p](ui::CommonDialog& d) {
-        d.FileName = p.string();
-        return true;
-    });
+    form.DateiWählen(p);
     for (auto _ : state) {
         state.PauseTiming();
         form.Leeren();
@@ -234,30 +246,14 @@ double CpuSekunden() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Reads the four cells of every row up to the first empty one, as the import does; the rows read.
-int64_t MappeLesen(const fs::path& p) {
-    auto excel = excel::Application::Global();
-    auto mappe = excel->Workbooks().Open(p.string());
-    auto blatt = excel->Worksheets(mappe->ActiveSheet()->Name());
-    int64_t gelesen = 0;
-    for (int32_t i = 2; !Leer(blatt->Cells(i, 1).Value()); ++i, ++gelesen)
-        for (int32_t c = 1; c <= 4; ++c) benchmark::DoNotOptimize(blatt->Cells(i, c).Value());
-    mappe->Close();
-    return gelesen;
-}
-
 // The import against the read of the same workbook, one after the other in every iteration, so
 // both see the same load; the median of the per-iteration ratios is the counter.
 void BM_ImportJeLesen(benchmark::State& state) {
     const int64_t n = state.range(1);
-    const fs::path p = Mappe(state.range(0), n);
-    if (p.empty()) return state.SkipWithError("LibreOffice did not convert the workbook");
-    state.SetLabel(Art(state.range(0)));
+    const fs::path p = MappeDesLaufs(state);
+    if (p.empty()) return;
     Formular form;
-    ui::CommonDialog::SetzeAntwort([p](ui::CommonDialog& d) {
-        d.FileName = p.string();
-        return true;
-    });
+    form.DateiWählen(p);
     std::vector<double> import, lesen, verhältnis;
     for (auto _ : state) {
         state.PauseTiming();
