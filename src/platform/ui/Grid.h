@@ -21,9 +21,9 @@
 // - The selected rows are the rows with a selected cell, in ascending order.
 // - A batch (StapelBeginnen ... StapelBeenden, e.g. an import adding thousands of rows) changes
 //   what the calls cost, never what they do: every member answers as without a batch, but moves
-//   by code only note the current cell, the view neither lays itself out nor paints, and the end
-//   of the outermost batch hands the current cell, the layout and the picture to the view in one
-//   step. Without it each added row would make the view lay out and measure all its rows again.
+//   by code only note the current cell, the view neither lays itself out nor paints, cells set by
+//   code send the model no signals (while no editor is open), and the end of the outermost batch
+//   hands the current cell, the layout and the picture to the view in one step. Without it each added row would make the view lay out and measure all its rows again.
 //   A batch is for code that fills the grid while it takes no input (the import disables its
 //   form): a user's move during a batch would start from the cell current when it began.
 // - Tab and Shift+Tab move between the cells, also out of an open editor, whose move opens the
