@@ -109,11 +109,12 @@ std::map<std::string, std::string> Auftrag::Werte() {
     return werte;
 }
 
-void Auftrag::Speichern() { doc_->Save(); }
+std::string Auftrag::Speichern() { return doc_->Save(); }
 
-void Auftrag::SpeichernUnter(const std::filesystem::path& ziel) {
-    doc_->SaveAs(ziel);
+std::string Auftrag::SpeichernUnter(const std::filesystem::path& ziel) {
+    std::string hinweis = doc_->SaveAs(ziel);
     dokumentPfad_ = ziel;
+    return hinweis;
 }
 
 Auftrag::Rechnungsstand Auftrag::Rechnungssummen() const {

@@ -71,9 +71,10 @@ public:
     // as the user's locale writes them (Zahltext).
     std::map<std::string, std::string> Werte();
 
-    void Speichern();
+    // Both return what of the file's rights the save could not keep (empty when it kept them all).
+    std::string Speichern();
     // Saves the document as `ziel`, which is then the job's document.
-    void SpeichernUnter(const std::filesystem::path& ziel);
+    std::string SpeichernUnter(const std::filesystem::path& ziel);
 
     // The totals of the current invoice row as the database file holds them now, read through a
     // connection of its own (the one held open would still read a file that was removed since),

@@ -170,22 +170,25 @@ void Hauptfenster::FormGeschlossen() {
 }
 
 bool Hauptfenster::Speichern() {
-    return Sichern([this] { auftrag_.Speichern(); }, QString::fromUtf8("Speichern ist fehlgeschlagen"));
+    return Sichern([this] { return auftrag_.Speichern(); }, QString::fromUtf8("Speichern ist fehlgeschlagen"));
 }
 
 bool Hauptfenster::SpeichernUnter(const std::filesystem::path& ziel) {
-    return Sichern([&] { auftrag_.SpeichernUnter(ziel); },
+    return Sichern([&] { return auftrag_.SpeichernUnter(ziel); },
                    QString::fromUtf8("Speichern unter %1 ist fehlgeschlagen").arg(QString::fromStdString(ziel.string())));
 }
 
-bool Hauptfenster::Sichern(const std::function<void()>& speichern, const QString& misslungen) {
+bool Hauptfenster::Sichern(const std::function<std::string()>& speichern, const QString& misslungen) {
     try {
-        speichern();
+        const std::string hinweis = speichern();
         gespeichert_ = Dokumentstand(auftrag_.Dokument());
         zeileGespeichert_ = auftrag_.Rechnungssummen();
         setWindowModified(false);
         TitelSetzen();
-        Melden(QString::fromUtf8("Gespeichert: %1").arg(QString::fromStdString(auftrag_.Dokumentpfad().string())));
+        // Rights the file could not keep were taken away, not widened: the user learns which.
+        QString text = QString::fromUtf8("Gespeichert: %1").arg(QString::fromStdString(auftrag_.Dokumentpfad().string()));
+        if (!hinweis.empty()) text += QString::fromUtf8(". ") + QString::fromStdString(hinweis);
+        Melden(text);
         return true;
     } catch (const Laufzeitfehler& e) {
         QMessageBox::critical(this, QString::fromUtf8("Flavo-Host"),

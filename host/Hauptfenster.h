@@ -63,7 +63,7 @@ private:
     void SpeichernUnterFragen();  // Datei > Speichern unter…: asks for the name
     // Runs `speichern` and takes the saved state as the document's; on failure tells the user
     // `misslungen`, why, and what the invoice row holds.
-    bool Sichern(const std::function<void()>& speichern, const QString& misslungen);
+    bool Sichern(const std::function<std::string()>& speichern, const QString& misslungen);
     // The title and its modified mark after the document may have changed.
     void StandPrüfen();
     // What is true of the invoice row now, against its totals when the document was last saved.

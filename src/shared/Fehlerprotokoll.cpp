@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "runtime/Datei.h"
 #include "runtime/Datum.h"
 #include "runtime/Falle.h"
 
@@ -48,42 +49,34 @@ std::filesystem::path ZustandsOrdner() {
     return {};
 }
 
-std::filesystem::path StandardOrdner() {
-    std::filesystem::path bibliothek = BibliotheksOrdner();
-    if (::access(bibliothek.c_str(), W_OK) == 0 || ::access((bibliothek / "Brex.log").c_str(), W_OK) == 0) return bibliothek;
-    std::filesystem::path zustand = ZustandsOrdner();
-    if (zustand.empty()) return bibliothek;
-    std::error_code ec;
-    std::filesystem::create_directories(zustand, ec);
-    return zustand;
+// Whether this user may append to the log in `ordner`, as the kernel answers: an existing log
+// is opened for appending (its mode bits say nothing of an access control list, a read-only
+// file system or another user's file), a missing one needs a folder the user may write.
+bool DarfAnhaengen(const std::filesystem::path& ordner) {
+    const std::filesystem::path log = ordner / "Brex.log";
+    Datei d(::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (d.offen()) return true;
+    if (errno != ENOENT) return false;
+    return ::faccessat(AT_FDCWD, ordner.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// Appends the block with one write, so that it is on disk whole or not at all, also when the
+
+// Appends the block so that it is on disk whole or not at all, also when the
 // disk is full: the room is taken first, and a write cut short is taken back. The log is opened
 // only as a file of its own: a symbolic link in its place (which would let the log write
 // wherever the link points) is refused like any log that cannot be written.
 void Anhaengen(const std::filesystem::path& datei, const std::string& text) {
-    int fd = ::open(datei.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-    if (fd < 0) return;
+    Datei d(::open(datei.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
+    if (!d.offen()) return;
     struct stat st;
     // Writers of other processes wait, so that taking back a cut block never cuts theirs.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return;
-    }
+    if (::fstat(d.fd(), &st) != 0 || !S_ISREG(st.st_mode) || ::flock(d.fd(), LOCK_EX) != 0 || ::fstat(d.fd(), &st) != 0) return;
     const auto laenge = static_cast<off_t>(text.size());
-    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, laenge) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-        ::close(fd);
-        return;
-    }
-    ssize_t n;
-    do n = ::write(fd, text.data(), text.size());
-    while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(text.size())) {
-        const int zurueck = ::ftruncate(fd, st.st_size);
+    if (::fallocate(d.fd(), FALLOC_FL_KEEP_SIZE, st.st_size, laenge) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return;
+    if (!AllesSchreiben(d.fd(), text.data(), text.size())) {
+        const int zurueck = ::ftruncate(d.fd(), st.st_size);
         (void)zurueck;  // the log has nowhere to report its own failure
     }
-    ::close(fd);
 }
 
 // Registers the log as soon as the library is loaded.
@@ -91,8 +84,17 @@ const bool eingerichtet = (FehlerprotokollEinrichten(), true);
 
 }  // namespace
 
+std::filesystem::path ProtokollOrdnerBei(const std::filesystem::path& bibliothek) {
+    if (DarfAnhaengen(bibliothek)) return bibliothek;
+    std::filesystem::path zustand = ZustandsOrdner();
+    if (zustand.empty()) return bibliothek;
+    std::error_code ec;
+    std::filesystem::create_directories(zustand, ec);
+    return zustand;
+}
+
 std::filesystem::path ProtokollDatei() {
-    std::filesystem::path ordner = Ordner().empty() ? StandardOrdner() : Ordner();
+    std::filesystem::path ordner = Ordner().empty() ? ProtokollOrdnerBei(BibliotheksOrdner()) : Ordner();
     return ordner / "Brex.log";
 }
 

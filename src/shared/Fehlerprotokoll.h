@@ -40,10 +40,13 @@ void FehlerprotokollEinrichten();
 // The walk of the database engine's error collection after error 3146; the database layer sets it.
 void SetzeDaoFehlerDurchlauf(void (*durchlauf)());
 
-// The folder of "Brex.log": the folder of this library where the user may write there, else
+// The folder of "Brex.log": the folder of this library where this user may append to the log
+// there (an existing "Brex.log" that opens for appending, or a folder the user may write), else
 // $XDG_STATE_HOME/flavo (~/.local/state/flavo), unless a test set another one; an empty path
 // restores the default.
 void SetzeProtokollOrdner(const std::filesystem::path& ordner);
 std::filesystem::path ProtokollDatei();
+// The folder of the log when the libraries are in `bibliothek` (the default of ProtokollDatei).
+std::filesystem::path ProtokollOrdnerBei(const std::filesystem::path& bibliothek);
 
 }  // namespace flavo

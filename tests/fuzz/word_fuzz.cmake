@@ -13,3 +13,8 @@ if(TARGET beispielvorlage)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/examples/Rechnung.docx ${word_seeds}/Rechnung.docx
     VERBATIM)
 endif()
+
+# The lock-file entry read and written back.
+flavo_add_fuzzer(sperre
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sperre_fuzz.cpp
+  LIBS flavo_word)

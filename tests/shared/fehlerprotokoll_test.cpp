@@ -270,7 +270,7 @@ TEST_F(Fehlerprotokoll, AFullDiskLeavesNoCutBlock) {
 TEST(FehlerprotokollOrt, WithoutAWritableLibraryFolderTheUsersStateFolder) {
     namespace fs = std::filesystem;
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user who may not write the build's library folder";
-    fs::path ordner = test::Scratch();
+    fs::path ordner = test::ScratchFuerAndere();
     ASSERT_EQ(::chown(ordner.c_str(), 65534, 65534), 0);
     std::fflush(nullptr);
     pid_t kind = ::fork();
@@ -291,4 +291,49 @@ TEST(FehlerprotokollOrt, WithoutAWritableLibraryFolderTheUsersStateFolder) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot run as the user nobody";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Whether the log may go beside the libraries is what the kernel answers for this user: an
+// existing "Brex.log" is used only when it opens for appending, whatever its folder allows (a
+// program on a shared drive, the log made there by another user); a missing one only in a folder
+// the user may write. Otherwise the block goes to the user's state folder.
+TEST(FehlerprotokollOrt, TheLibraryFolderOnlyWhereThisUserMayAppendToTheLog) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's log and to run as a user";
+    fs::path ordner = test::ScratchFuerAndere();
+    struct Fall {
+        const char* name;
+        mode_t ordnerModus;
+        int logModus;  // -1: no log
+        bool daneben;
+    } faelle[] = {
+        {"another user's log in a folder everyone may write", 01777, 0644, false},
+        {"another user's log that everyone may append to", 0755, 0666, true},
+        {"no log in a folder everyone may write", 0777, -1, true},
+        {"no log in a folder only its owner may write", 0755, -1, false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        fs::path bibliothek = ordner / "lib";
+        fs::remove_all(bibliothek);
+        fs::create_directories(bibliothek);
+        ASSERT_EQ(::chmod(bibliothek.c_str(), f.ordnerModus), 0);
+        if (f.logModus >= 0) {
+            std::ofstream(bibliothek / "Brex.log") << "";
+            ASSERT_EQ(::chmod((bibliothek / "Brex.log").c_str(), static_cast<mode_t>(f.logModus)), 0);
+        }
+        std::fflush(nullptr);
+        pid_t kind = ::fork();
+        if (kind == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+            ::setenv("XDG_STATE_HOME", (ordner / "zustand").c_str(), 1);
+            const fs::path erwartet = f.daneben ? bibliothek : ordner / "zustand" / "flavo";
+            ::_exit(ProtokollOrdnerBei(bibliothek) == erwartet ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(kind, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot run as the user nobody";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }

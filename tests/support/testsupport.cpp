@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <stdexcept>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +43,39 @@ std::filesystem::path Scratch() {
     auto p = BuildDir() / "scratch" / name;
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
+    return p;
+}
+
+namespace {
+// The folders ScratchFuerAndere made, removed by the process that made them (not by a child that
+// ends), also after a failed test.
+struct Weg {
+    pid_t prozess = ::getpid();
+    std::vector<std::filesystem::path> ordner;
+    ~Weg() {
+        std::error_code ec;
+        if (::getpid() == prozess)
+            for (const auto& o : ordner) std::filesystem::remove_all(o, ec);
+    }
+};
+Weg& Aufraeumen() {
+    static Weg w;
+    return w;
+}
+}  // namespace
+
+std::filesystem::path ScratchFuerAndere() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "ohne-test";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    std::string muster = (std::filesystem::temp_directory_path() / ("flavo-" + name + "-XXXXXX")).string();
+    if (!::mkdtemp(muster.data())) throw std::runtime_error("no temporary folder: " + muster);
+    std::filesystem::path p = muster;
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                        std::filesystem::perms::others_exec);
+    Aufraeumen().ordner.push_back(p);
     return p;
 }
 

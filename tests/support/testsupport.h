@@ -22,6 +22,10 @@ std::filesystem::path BuildDir();
 std::filesystem::path SourceDir();
 // A fresh empty folder for the running test, below the build folder.
 std::filesystem::path Scratch();
+// A fresh empty folder for a test that works as another user: below the system's temporary
+// folder, which every user may enter, since the build folder may lie in one only its owner may
+// (a home folder, a private temporary folder). Removed when the test program ends.
+std::filesystem::path ScratchFuerAndere();
 
 // Sets the runtime's user locale for the rest of the test program.
 void Deutsch();

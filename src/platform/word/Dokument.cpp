@@ -102,10 +102,11 @@ std::string Kern::ZielNachTyp(const std::string& quelle, const std::string& typE
 void Kern::Laden(const std::filesystem::path& p, bool nurLesen, const std::string& name) {
     pfad = p;
     std::error_code ec;
-    schreibgeschuetzt = nurLesen || NichtBeschreibbar(p).has_value();
+    const std::filesystem::path echt = LinkZiel(p);  // a link loop fails here, naming the path
+    schreibgeschuetzt = nurLesen || NichtBeschreibbar(echt).has_value();
     // The lock before the first byte is read: what is read is what nobody else writes meanwhile.
-    if (!schreibgeschuetzt && std::filesystem::is_regular_file(p, ec)) sperre = Sperre::Nehmen(p, name);
-    stand = StandVon(p);
+    if (!schreibgeschuetzt && std::filesystem::is_regular_file(echt, ec)) sperre = Sperre::Nehmen(echt, name);
+    stand = StandVon(echt);
     paket.Oeffnen(p);
     auto kaputt = [&](const std::string& warum) {
         Fehler(fehler::DateiBeschaedigt, "Die Datei " + p.string() + " ist beschädigt und kann nicht geöffnet werden: " + warum);
@@ -181,20 +182,34 @@ void Kern::LeerAnlegen() {
     hauptG->wurzel = haupt->doc.document_element().child("w:body");
 }
 
-void Kern::Speichern(const std::filesystem::path& ziel) {
+std::string Kern::Speichern(const std::filesystem::path& ziel) {
     // Through a symbolic link the file it names is written; the link stays.
     const std::filesystem::path echt = LinkZiel(ziel);
-    const bool gleich = !pfad.empty() && echt == LinkZiel(pfad);
+    // The open file by any of its paths (through a folder link, with "..") is the same file: the
+    // same name in the same real folder, by device and inode, whatever the paths' text.
+    auto ortDesOffenen = [&]() -> std::optional<Namensort> {
+        try {
+            return NamensortVon(LinkZiel(pfad));
+        } catch (const Laufzeitfehler&) {
+            return std::nullopt;  // its path leads nowhere any more
+        }
+    };
+    const std::optional<Namensort> ort = NamensortVon(echt);
+    const bool gleich = !pfad.empty() && ort && ort == ortDesOffenen();
     const std::optional<std::string> gesperrt = NichtBeschreibbar(echt);
     if (gesperrt) ZugriffsFehler(ziel, *gesperrt);
     if (gleich && schreibgeschuetzt)
         ZugriffsFehler(ziel, "Das Dokument ist schreibgeschützt geöffnet. Speichern Sie es unter einem anderen Namen.");
-    if (gleich && stand) {
-        auto jetzt = StandVon(echt);
-        if (jetzt && !(*jetzt == *stand))
+    // Asked now and once more just before the new file takes the name, so that what another
+    // program wrote while the archive was built is not overwritten either.
+    auto unveraendert = [&] {
+        if (!gleich || !stand) return;
+        auto da = StandVon(echt);
+        if (da && !(*da == *stand))
             ZugriffsFehler(ziel, "Die Datei wurde seit dem Öffnen oder letzten Speichern von einem anderen Programm geändert. "
                                  "Speichern Sie das Dokument unter einem anderen Namen, damit nichts überschrieben wird.");
-    }
+    };
+    unveraendert();
     // Another name is locked before it is written; the old name's lock goes once the save is done.
     std::shared_ptr<Sperre> neueSperre = gleich ? sperre : nullptr;
     if (!neueSperre) neueSperre = Sperre::Nehmen(echt, Autor());
@@ -203,7 +218,7 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
         // A little more than before: an edit usually adds.
         if (t->geaendert) XmlSchreiben(t->doc, neu[name], t->groesse + t->groesse / 8);
     }
-    paket.Schreiben(echt, neu);
+    const Ersetzt ersetzt = paket.Schreiben(echt, neu, unveraendert);
     // The package now holds the written parts: a checkpoint that takes unchanged parts from it
     // would restore the saved state, not its own.
     SicherungVerwerfen();
@@ -212,9 +227,12 @@ void Kern::Speichern(const std::filesystem::path& ziel) {
         t->geaendert = false;
     }
     pfad = ziel;
-    stand = StandVon(echt);
+    stand = ersetzt.stand;
     sperre = std::move(neueSperre);
     schreibgeschuetzt = false;
+    std::string hinweis;
+    for (const auto& h : ersetzt.hinweise) hinweis += (hinweis.empty() ? "" : " ") + h;
+    return hinweis;
 }
 
 void Kern::KommentarTeilSicherstellen() {
@@ -377,13 +395,13 @@ ComPtr<Document> Document::Aufsetzen(std::shared_ptr<detail::Kern> k, ComPtr<wor
     return d;
 }
 
-void Document::Save() {
+std::string Document::Save() {
     if (k_->pfad.empty())
         throw Laufzeitfehler(flavo::fehler::UngueltigerAufruf, "Das Dokument hat noch keinen Dateinamen.", "Word");
-    k_->Speichern(k_->pfad);
+    return k_->Speichern(k_->pfad);
 }
 
-void Document::SaveAs(const std::filesystem::path& path) { k_->Speichern(path); }
+std::string Document::SaveAs(const std::filesystem::path& path) { return k_->Speichern(path); }
 
 std::filesystem::path Document::FullName() const { return k_->pfad; }
 

@@ -41,7 +41,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/word/Dateischutz.h"
+#include "platform/word/Dateistand.h"
+#include "platform/word/Pfad.h"
+#include "platform/word/Sperre.h"
+#include "platform/word/Zugriffsfehler.h"
 #include "platform/word/Paket.h"
 #include "platform/word/Word.h"
 
@@ -299,7 +302,7 @@ struct Kern : std::enable_shared_from_this<Kern> {
     // Opens p; for editing (not `nurLesen`) with the lock of the file, taken for the office user `name`.
     void Laden(const std::filesystem::path& p, bool nurLesen, const std::string& name);
     void LeerAnlegen();
-    void Speichern(const std::filesystem::path& ziel);
+    std::string Speichern(const std::filesystem::path& ziel);  // what of the rights it could not keep
     XmlTeil* Teil(const std::string& name, bool pflicht);
     XmlTeil* TeilAnlegen(const std::string& name, const std::string& inhalt);
     std::string RelsName(const std::string& teil) const;

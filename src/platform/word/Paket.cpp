@@ -9,9 +9,8 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/word/Dateischutz.h"
 #include "platform/word/Kern.h"
-#include "platform/word/Zwischendatei.h"
+#include "platform/word/Zugriffsfehler.h"
 #include "runtime/Laufzeitfehler.h"
 
 namespace flavo::word::detail {
@@ -52,9 +51,29 @@ std::vector<uint64_t> LokaleStellen(const std::string& z, uint64_t& verzeichnis)
     return r;
 }
 
+// The archive library's condition in German, its own text after it as detail.
 std::string ZipText(zip_error_t* e) {
+    std::string deutsch;
+    switch (zip_error_code_zip(e)) {
+        case ZIP_ER_NOZIP: deutsch = "die Datei ist kein ZIP-Archiv"; break;
+        case ZIP_ER_INCONS: deutsch = "das Inhaltsverzeichnis des ZIP-Archivs widerspricht sich oder den Daten"; break;
+        case ZIP_ER_EOF: deutsch = "die Datei endet vor dem Ende des Archivs"; break;
+        case ZIP_ER_CRC: deutsch = "die Prüfsumme stimmt nicht"; break;
+        case ZIP_ER_COMPRESSED_DATA:
+        case ZIP_ER_ZLIB: deutsch = "die gepackten Daten sind beschädigt"; break;
+        case ZIP_ER_COMPNOTSUPP: deutsch = "das Packverfahren wird nicht unterstützt"; break;
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD:
+        case ZIP_ER_WRONGPASSWD: deutsch = "das Archiv ist verschlüsselt"; break;
+        case ZIP_ER_MEMORY: deutsch = "nicht genug Arbeitsspeicher"; break;
+        case ZIP_ER_READ:
+        case ZIP_ER_SEEK:
+        case ZIP_ER_TELL: deutsch = "die Datei lässt sich nicht lesen"; break;
+        case ZIP_ER_WRITE: deutsch = "das Archiv lässt sich nicht schreiben"; break;
+        default: deutsch = "das ZIP-Archiv lässt sich nicht verarbeiten"; break;
+    }
     const char* s = zip_error_strerror(e);
-    return s ? s : "unbekannter Fehler";
+    return s ? deutsch + " (" + s + ")" : deutsch;
 }
 
 }  // namespace
@@ -107,7 +126,7 @@ void Paket::AusPuffer(const std::string& wo) {
         std::string t = ZipText(&err);
         zip_source_free(src);
         zip_error_fini(&err);
-        Beschaedigt(wo, "kein gültiges ZIP-Archiv (" + t + ")");
+        Beschaedigt(wo, t);
     }
     zip_error_fini(&err);
     za_ = za;
@@ -200,7 +219,8 @@ void Paket::LokalPruefen(const Eintrag& e) const {
     if (daten > verzeichnis_ || e.gepackt > verzeichnis_ - daten) kaputt("seine Daten reichen über ihr Ende hinaus");
 }
 
-void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::string, std::string>& neu) {
+Ersetzt Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::string, std::string>& neu,
+                         const std::function<void()>& vorDemUmbenennen) {
     // Build the archive in memory first: nothing touches the disk before it is complete.
     zip_error_t err;
     zip_error_init(&err);
@@ -220,7 +240,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     }
     zip_error_fini(&err);
     auto scheitern = [&](const std::string& was) {
-        std::string t = zip_strerror(zo);
+        std::string t = ZipText(zip_get_error(zo));
         zip_discard(zo);
         ZugriffsFehler(ziel, was + ": " + t);
     };
@@ -271,8 +291,9 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     }
     zip_source_close(aus);
 
+    Ersetzt ersetzt;
     try {
-        DateiErsetzen(ziel, bytes);
+        ersetzt = DateiErsetzen(ziel, bytes, true, vorDemUmbenennen);
     } catch (const std::system_error& e) {
         ZugriffsFehler(ziel, e.code().value());
     }
@@ -282,6 +303,7 @@ void Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::str
     roh_ = std::move(bytes);
     quelle_ = ziel;
     AusPuffer(ziel.string());
+    return ersetzt;
 }
 
 }  // namespace flavo::word::detail

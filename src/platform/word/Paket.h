@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/word/Zwischendatei.h"
 
 struct zip;
 struct zip_source;
@@ -36,9 +39,11 @@ public:
     std::string Lesen(const std::string& name) const;
     std::vector<std::string> Namen() const;
 
-    // Writes the package to `ziel` atomically: `neu` holds the changed and the added parts
-    // (added ones go at the end). On failure (75) `ziel` is as it was.
-    void Schreiben(const std::filesystem::path& ziel, const std::map<std::string, std::string>& neu);
+    // Writes the package to `ziel` atomically (DateiErsetzen, which runs `vorDemUmbenennen` just
+    // before the rename): `neu` holds the changed and the added parts (added ones go at the end).
+    // On failure (75) `ziel` is as it was.
+    Ersetzt Schreiben(const std::filesystem::path& ziel, const std::map<std::string, std::string>& neu,
+                      const std::function<void()>& vorDemUmbenennen = {});
 
 private:
     struct Eintrag {

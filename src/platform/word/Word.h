@@ -631,21 +631,26 @@ public:
     // Opens a .docx; refuses a damaged one (5792) and a missing one (53) without touching it.
     // Without an application a new one is made. The document becomes the application's active one.
     // For editing it is locked as office programs lock a document (LibreOffice's lock file
-    // ".~lock.NAME#" beside it, removed when the document goes): a document another process or
-    // program has open for editing is refused (75, naming who and since when), unless `readOnly`.
+    // ".~lock.NAME#" beside the real file, removed when the document goes): a document another
+    // process or program has open for editing, or whose lock file is anything but this layer's
+    // own leftover, is refused (75, naming the lock file, who and since when), unless `readOnly`.
     // The documents of one process share the lock. A file the user may not write opens read-only.
     static ComPtr<Document> Open(const std::filesystem::path& path, ComPtr<word::Application> app = {}, bool readOnly = false);
     // A new empty document (one empty paragraph); Save needs a SaveAs first.
     static ComPtr<Document> Neu(ComPtr<word::Application> app = {});
 
-    // Writes the document atomically (temporary file in the folder of the file, after its
-    // symbolic links, then rename; mode, group and, where permitted, owner kept): the parts the
-    // layer did not change are copied as they were. Refused (75) for a document opened read-only,
-    // a file the user may not write and a file another program changed since it was opened or
-    // saved last. On failure (75) the file on disk is unchanged.
-    void Save();
-    // Saves under another name (locked first) and goes on as that file.
-    void SaveAs(const std::filesystem::path& path);
+    // Writes the document atomically (temporary file in the real folder of the file, after its
+    // symbolic links, then rename): the parts the layer did not change are copied as they were.
+    // The file keeps its rights: mode, group and, where permitted, owner, its access control
+    // list and its extended attributes. What of them the new file could not keep is never
+    // widened but taken away, and the result says so in German (empty when everything was kept).
+    // Refused (75) for a document opened read-only, a file the user may not write and a file
+    // another program changed since it was opened or saved last (asked again just before the
+    // new file takes the name). On failure (75) the file on disk is unchanged.
+    std::string Save();
+    // Saves under another name (locked first) and goes on as that file. Another path of the open
+    // file (through a folder link, with "..") is a Save of it.
+    std::string SaveAs(const std::filesystem::path& path);
     std::filesystem::path FullName() const;
     bool ReadOnly() const;
 

@@ -196,10 +196,15 @@ TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
         const char* name;
         std::function<void(const fs::path&)> machen;
         int32_t nummer;
+        const char* grund = "";  // in German, in the message (the archive library's own text only after it)
     } faelle[] = {
         {"abgeschnitten", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << roh.substr(0, roh.size() / 2); },
-         word::fehler::DateiBeschaedigt},
-        {"kein Zip", [&](const fs::path& p) { std::ofstream(p) << "Dies ist kein Dokument."; }, word::fehler::DateiBeschaedigt},
+         word::fehler::DateiBeschaedigt, "ist kein ZIP-Archiv"},
+        {"abgeschnittenes Inhaltsverzeichnis",
+         [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << roh.substr(0, roh.size() - 30) + roh.substr(roh.size() - 22); },
+         word::fehler::DateiBeschaedigt, "widerspricht"},
+        {"kein Zip", [&](const fs::path& p) { std::ofstream(p) << "Dies ist kein Dokument."; }, word::fehler::DateiBeschaedigt,
+         "ist kein ZIP-Archiv (Not a zip archive)"},
         {"leer", [&](const fs::path& p) { std::ofstream(p) << ""; }, word::fehler::DateiBeschaedigt},
         {"ohne Haupttext", [&](const fs::path& p) { ZipSchreiben(p, ohne("word/document.xml")); }, word::fehler::DateiBeschaedigt},
         {"fehlerhaftes XML", [&](const fs::path& p) { ZipSchreiben(p, mit("word/document.xml", "<w:document><w:body><w:p>")); },
@@ -255,6 +260,7 @@ TEST(Treue, BeschaedigteDateienWerdenAbgelehntUndBleibenWieSie) {
             text = e.Beschreibung();
         }
         EXPECT_NE(text.find(p.filename().string()), std::string::npos) << text;  // the message names the file
+        EXPECT_NE(text.find(f.grund), std::string::npos) << text;
         if (fs::exists(p)) {
             EXPECT_EQ(test::DateiLesen(p), vorher);
         }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/word/Word.h"
@@ -197,4 +198,49 @@ TEST(Zwischendatei, EinGetoetetesSpeichernLaesstAltOderNeuUndKeineReste) {
         vorbereiten()();
         EXPECT_EQ(Namen(ordner), std::set<std::string>{"gross.docx"});
     }
+}
+
+// The temporary name of a long file name is cut to what the folder takes (whole characters, a
+// checksum of the whole name in place of the rest), so every name the file system allows can be
+// replaced, in both forms; two long names that start alike keep their leftovers apart.
+TEST(Zwischendatei, LangeNamenWerdenErsetzt) {
+    auto ordner = test::Scratch();
+    std::string anfang;
+    while (anfang.size() < 240) anfang += "Rechnungsempfänger-";
+    anfang.resize(240);
+    while ((static_cast<unsigned char>(anfang.back()) & 0xC0) == 0xC0) anfang.pop_back();  // no cut character
+    for (const std::string& name : {anfang + ".docx", std::string(255 - 5, 'r') + ".docx", std::string(250, 'r') + "a.doc"}) {
+        SCOPED_TRACE(name.size());
+        fs::path p = ordner / name;
+        ASSERT_LE(name.size(), 255u);
+        Schreiben(p, "alt");
+        for (bool unbenannt : {true, false}) {
+            DateiErsetzen(p, unbenannt ? "neu" : "neuer", unbenannt);
+            EXPECT_EQ(test::DateiLesen(p), unbenannt ? "neu" : "neuer");
+        }
+        fs::remove(p);
+    }
+    EXPECT_TRUE(fs::is_empty(ordner));
+    // The temporary file of a long name, seen while the save runs: within the bound, known as
+    // that name's and not as the one of another name that starts alike; a save stopped before its
+    // rename takes it away and leaves the file as it was.
+    const std::string a = std::string(250, 'r') + ".docx", b = std::string(250, 'r') + ".docm";
+    Schreiben(ordner / a, "a");
+    Schreiben(ordner / b, "b");
+    std::set<std::string> waehrend;
+    EXPECT_THROW(DateiErsetzen(ordner / b, "nie", false,
+                               [&] {
+                                   waehrend = Namen(ordner);
+                                   throw std::runtime_error("stopped");
+                               }),
+                 std::runtime_error);
+    ASSERT_EQ(waehrend.size(), 3u);
+    for (const auto& n : waehrend) {
+        if (n == a || n == b) continue;
+        EXPECT_LE(n.size(), 255u);
+        EXPECT_TRUE(IstZwischendateiVon(n, b)) << n;
+        EXPECT_FALSE(IstZwischendateiVon(n, a)) << n;
+    }
+    EXPECT_EQ(Namen(ordner), (std::set<std::string>{a, b}));
+    EXPECT_EQ(test::DateiLesen(ordner / b), "b");
 }
