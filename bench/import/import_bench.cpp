@@ -6,11 +6,21 @@
 //   BM_Neuberechnung  the fees of every line, computed once after the rows are in: in the
 //                     import's batch (stapel:1) and on its own, as the refresh button does it
 //   BM_Import         the whole import behind the Import button: all of the above
+//   BM_ImportJeLesen  the import and the read of the same workbook, alternately in one run; the
+//                     counter "Import/Lesen" is the import's CPU time over the read's
 // The counter "s/Zeile" is the time per row; it stays flat as n grows when the cost is linear.
+// At the largest size the form is full before the sheet ends: the import takes rows up to the
+// form's line limit and tells so in a message box, which the benchmark answers as a user would.
 //
 // Run: QT_QPA_PLATFORM=offscreen nice build/bin/bench_import
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +88,15 @@ fs::path Mappe(int64_t art, int64_t n) {
 
 const char* Art(int64_t art) { return art == 1 ? "xls" : "xlsx"; }
 
+// The workbook of a run with the arguments (art, n), its kind as the label; empty (and the run
+// skipped) when there is none.
+fs::path MappeDesLaufs(benchmark::State& state) {
+    const fs::path p = Mappe(state.range(0), state.range(1));
+    if (p.empty()) state.SkipWithError("LibreOffice did not convert the workbook");
+    state.SetLabel(Art(state.range(0)));
+    return p;
+}
+
 bool Leer(const Variant& v) { return v.IstEmpty() || (v.IstText() && v.Text().empty()); }
 
 void ZeitJeZeile(benchmark::State& state, int64_t zeilen) {
@@ -98,8 +117,13 @@ public:
         s.WordApp = doc->Application();
         form_ = std::make_unique<fees::frmKat1>();
         form_->Show();
+        // The message of a full form has one button; whichever it is, it is pressed.
+        ui::SetzeMeldungsBeobachter([](QMessageBox& box) {
+            if (QAbstractButton* b = box.defaultButton() ? box.defaultButton() : box.buttons().value(0)) b->click();
+        });
     }
     ~Formular() {
+        ui::SetzeMeldungsBeobachter({});
         ui::CommonDialog::SetzeAntwort({});
         form_.reset();
         Sitzung().Doc.reset();
@@ -107,6 +131,17 @@ public:
     }
     fees::frmKat1& operator*() { return *form_; }
     fees::frmKat1* operator->() { return form_.get(); }
+    // The grid lines after importing a sheet of n rows: one per row, up to the line limit.
+    int32_t ZeilenNachImport(int64_t n) const {
+        return static_cast<int32_t>(std::min<int64_t>(n + 1, form_->Zeilengrenze()));
+    }
+    // The file the import's dialog is answered with.
+    void DateiWählen(const fs::path& p) {
+        ui::CommonDialog::SetzeAntwort([p](ui::CommonDialog& d) {
+            d.FileName = p.string();
+            return true;
+        });
+    }
     // Back to the one line a new form opens with.
     void Leeren() {
         form_->Gitter.Rows(1);
@@ -120,21 +155,24 @@ private:
     std::unique_ptr<fees::frmKat1> form_;
 };
 
+// Reads the four cells of every row up to the first empty one, as the import does; the rows read.
+int64_t MappeLesen(const fs::path& p) {
+    auto excel = excel::Application::Global();
+    auto mappe = excel->Workbooks().Open(p.string());
+    auto blatt = excel->Worksheets(mappe->ActiveSheet()->Name());
+    int64_t gelesen = 0;
+    for (int32_t i = 2; !Leer(blatt->Cells(i, 1).Value()); ++i, ++gelesen)
+        for (int32_t c = 1; c <= 4; ++c) benchmark::DoNotOptimize(blatt->Cells(i, c).Value());
+    mappe->Close();
+    return gelesen;
+}
+
 void BM_MappeLesen(benchmark::State& state) {
     const int64_t n = state.range(1);
-    const fs::path p = Mappe(state.range(0), n);
-    if (p.empty()) return state.SkipWithError("LibreOffice did not convert the workbook");
-    state.SetLabel(Art(state.range(0)));
-    auto excel = excel::Application::Global();
+    const fs::path p = MappeDesLaufs(state);
+    if (p.empty()) return;
     int64_t gelesen = 0;
-    for (auto _ : state) {
-        auto mappe = excel->Workbooks().Open(p.string());
-        auto blatt = excel->Worksheets(mappe->ActiveSheet()->Name());
-        gelesen = 0;
-        for (int32_t i = 2; !Leer(blatt->Cells(i, 1).Value()); ++i, ++gelesen)
-            for (int32_t c = 1; c <= 4; ++c) benchmark::DoNotOptimize(blatt->Cells(i, c).Value());
-        mappe->Close();
-    }
+    for (auto _ : state) gelesen = MappeLesen(p);
     if (gelesen != n) state.SkipWithError("wrong number of rows read");
     ZeitJeZeile(state, n);
 }
@@ -174,10 +212,7 @@ void BM_Neuberechnung(benchmark::State& state) {
     state.SetLabel(state.range(1) != 0 ? "im Stapel" : "allein");
     const fs::path p = Mappe(0, n);
     Formular form;
-    ui::CommonDialog::SetzeAntwort([p](ui::CommonDialog& d) {
-        d.FileName = p.string();
-        return true;
-    });
+    form.DateiWählen(p);
     form->cmdImport_Click();
     const bool stapel = state.range(1) != 0;
     for (auto _ : state) {
@@ -185,28 +220,63 @@ void BM_Neuberechnung(benchmark::State& state) {
         form->cmdRefresh_Click();
         if (stapel) form->Gitter.StapelBeenden();
     }
-    if (form->Gitter.Rows() != n + 1) state.SkipWithError("wrong number of grid rows");
-    ZeitJeZeile(state, n);
+    if (form->Gitter.Rows() != form.ZeilenNachImport(n)) state.SkipWithError("wrong number of grid rows");
+    ZeitJeZeile(state, form->Gitter.Rows() - 1);
 }
 
 void BM_Import(benchmark::State& state) {
     const int64_t n = state.range(1);
-    const fs::path p = Mappe(state.range(0), n);
-    if (p.empty()) return state.SkipWithError("LibreOffice did not convert the workbook");
-    state.SetLabel(Art(state.range(0)));
+    const fs::path p = MappeDesLaufs(state);
+    if (p.empty()) return;
     Formular form;
-    ui::CommonDialog::SetzeAntwort([p](ui::CommonDialog& d) {
-        d.FileName = p.string();
-        return true;
-    });
+    form.DateiWählen(p);
     for (auto _ : state) {
         state.PauseTiming();
         form.Leeren();
         state.ResumeTiming();
         form->cmdImport_Click();
     }
-    if (form->Gitter.Rows() != n + 1) state.SkipWithError("wrong number of grid rows");
-    ZeitJeZeile(state, n);
+    if (form->Gitter.Rows() != form.ZeilenNachImport(n)) state.SkipWithError("wrong number of grid rows");
+    ZeitJeZeile(state, form->Gitter.Rows() - 1);
+}
+
+double CpuSekunden() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The import against the read of the same workbook, one after the other in every iteration, so
+// both see the same load; the median of the per-iteration ratios is the counter.
+void BM_ImportJeLesen(benchmark::State& state) {
+    const int64_t n = state.range(1);
+    const fs::path p = MappeDesLaufs(state);
+    if (p.empty()) return;
+    Formular form;
+    form.DateiWählen(p);
+    std::vector<double> import, lesen, verhältnis;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.Leeren();
+        state.ResumeTiming();
+        double t0 = CpuSekunden();
+        if (MappeLesen(p) != n) return state.SkipWithError("wrong number of rows read");
+        double t1 = CpuSekunden();
+        form->cmdImport_Click();
+        double t2 = CpuSekunden();
+        lesen.push_back(t1 - t0);
+        import.push_back(t2 - t1);
+        verhältnis.push_back((t2 - t1) / (t1 - t0));
+    }
+    if (form->Gitter.Rows() != form.ZeilenNachImport(n)) return state.SkipWithError("wrong number of grid rows");
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["Zeilen"] = form->Gitter.Rows() - 1;
+    state.counters["Import_ms"] = median(import) * 1e3;
+    state.counters["Lesen_ms"] = median(lesen) * 1e3;
+    state.counters["Import/Lesen"] = median(verhältnis);
 }
 
 void Größen(benchmark::internal::Benchmark* b) {
@@ -221,6 +291,7 @@ BENCHMARK(BM_MappeLesen)->Apply(ArtenUndGrößen)->ArgNames({"xls", "n"})->Unit(
 BENCHMARK(BM_GitterFüllen)->Apply(Größen)->ArgNames({"n"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Neuberechnung)->ArgsProduct({{1024, 8192, Größte}, {1, 0}})->ArgNames({"n", "stapel"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Apply(ArtenUndGrößen)->ArgNames({"xls", "n"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportJeLesen)->Apply(ArtenUndGrößen)->ArgNames({"xls", "n"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(3);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -7,67 +7,25 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "component/sitzung/SitzungsDaten.h"
-#include "document/G_modSumme.h"
 #include "document/Rechnungsprobe.h"
-#include "platform/dao/Dao.h"
-#include "platform/word/Word.h"
-#include "../word/rechnung.h"
-#include "runtime/Gebietsschema.h"
-#include "shared/Fehlerprotokoll.h"
+#include "summenlauf.h"
 
 namespace {
 
 using namespace flavo;
 
-ComPtr<dao::Database> Datenbank() {
-    static ComPtr<dao::Database> db = [] {
-        auto pfad = bench::Ordner() / "rechnung.sqlite";
-        std::filesystem::remove(pfad);
-        std::ofstream{pfad};
-        auto d = dao::DBEngine::Instance().Workspaces(0)->OpenDatabase(pfad.string());
-        d->Execute(
-            "CREATE TABLE Rechnung (ID_Rechnungsnummer INTEGER PRIMARY KEY, ID_Auftragsnummer INTEGER, "
-            "Rechnungsnummer INTEGER, Rechnungsart SMALLINT, NettoRechnung DOUBLE, Brutto DOUBLE, "
-            "MehrwertsteuerFreierbetrag DOUBLE, Mehrwertsteuersatz SMALLINT)");
-        d->Execute("CREATE TABLE Termine (ID_Termin INTEGER PRIMARY KEY, ID_Terminart INTEGER, "
-                   "ID_Rechnungsnummer INTEGER, Datum DATETIME)");
-        d->Execute("CREATE TABLE Version (ID INTEGER PRIMARY KEY, AbstandZahlungsziel SINGLE, Zahlungsziel TEXT, "
-                   "BundZahlungsziel SMALLINT)");
-        d->Execute("INSERT INTO Rechnung VALUES (1, 7, 101, 1, NULL, NULL, NULL, NULL)");
-        d->Execute("INSERT INTO Termine VALUES (1, 8, 1, '2026-03-01')");
-        d->Execute("INSERT INTO Version VALUES (1, 25.5, 'Zahlbar bis <14> ohne Abzug.', 0)");
-        return d;
-    }();
-    return db;
-}
-
 void BM_SummeBilden(benchmark::State& state) {
-    Gebietsschema::Setze(Gebietsschema::Deutsch());
-    SetzeProtokollOrdner(bench::Ordner());
+    bench::SummensitzungEinrichten();
     const auto tabellen = static_cast<int>(state.range(0));
     const auto vorlage = bench::Rechnung(tabellen);
     const auto arbeit = bench::Ordner() / ("arbeit-" + std::to_string(tabellen) + ".docx");
-    auto& s = Sitzung();
-    s.NeueAbfrage = Datenbank();
-    s.Vorgaben.Mehrwertsteuersatz = 16;
-    s.Vorgaben.AbschlagProzent = 100;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::copy_file(vorlage, arbeit, std::filesystem::copy_options::overwrite_existing);
         state.ResumeTiming();
-        s.Doc = word::Document::Open(arbeit);
-        s.WordApp = s.Doc->Application();
-        s.Rechnung = s.NeueAbfrage->OpenRecordset("SELECT * FROM Rechnung WHERE ID_Rechnungsnummer = 1",
-                                                  dao::dbOpenDynaset);
-        SummeBilden(true);
-        s.Doc->Save();
-        s.Rechnung.reset();
-        s.Doc.reset();
-        s.WordApp.reset();
+        bench::Summenlauf(arbeit);
     }
     state.counters["Tabellen"] = tabellen;
     state.counters["Zeit/Tabelle"] =
@@ -76,15 +34,11 @@ void BM_SummeBilden(benchmark::State& state) {
 BENCHMARK(BM_SummeBilden)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RechnungPrüfen(benchmark::State& state) {
-    Gebietsschema::Setze(Gebietsschema::Deutsch());
-    SetzeProtokollOrdner(bench::Ordner());
+    bench::SummensitzungEinrichten();
     const auto tabellen = static_cast<int>(state.range(0));
     const auto arbeit = bench::Ordner() / ("probe-" + std::to_string(tabellen) + ".docx");
     std::filesystem::copy_file(bench::Rechnung(tabellen), arbeit, std::filesystem::copy_options::overwrite_existing);
     auto& s = Sitzung();
-    s.NeueAbfrage = Datenbank();
-    s.Vorgaben.Mehrwertsteuersatz = 16;
-    s.Vorgaben.AbschlagProzent = 100;
     s.Doc = word::Document::Open(arbeit);
     s.WordApp = s.Doc->Application();
     s.Rechnung = s.NeueAbfrage->OpenRecordset("SELECT * FROM Rechnung WHERE ID_Rechnungsnummer = 1", dao::dbOpenDynaset);

@@ -1,7 +1,7 @@
 #include "runtime/Format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/Gebietsschema.h"
@@ -15,8 +15,9 @@ namespace {
 // Digits of |wert| rounded to `nachkomma` decimals, halves away from zero, on the 15-digit
 // decimal form of the value. Returns integer and fraction digits.
 void Runden(double wert, int nachkomma, std::string& ganz, std::string& bruch) {
+    // As printf's "%.14e" writes it (to_chars with a precision does the same, faster).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", wert < 0 ? -wert : wert);
+    *std::to_chars(buf, buf + sizeof buf - 1, wert < 0 ? -wert : wert, std::chars_format::scientific, 14).ptr = '\0';
     // buf: d.dddddddddddddde[+-]XX
     std::string ziffern;
     ziffern += buf[0];

@@ -1,8 +1,8 @@
 #include "runtime/Variant.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/Datum.h"
@@ -185,9 +185,9 @@ bool CBool(const Variant& v) {
 
 std::string ZahlText(double d) {
     if (d == 0) return "0";
+    // to_chars with a precision writes what printf's "%.15g" writes, several times faster.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", d);
-    std::string s = buf;
+    std::string s(buf, std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15).ptr);
     // The language writes "1E+15" and "1E-05": capital E, at least two exponent digits.
     size_t e = s.find('e');
     if (e != std::string::npos) s[e] = 'E';
@@ -199,8 +199,7 @@ std::string ZahlText(double d) {
 std::string ZahlText(float f) {
     if (f == 0) return "0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
-    std::string s = buf;
+    std::string s(buf, std::to_chars(buf, buf + sizeof buf, static_cast<double>(f), std::chars_format::general, 7).ptr);
     size_t e = s.find('e');
     if (e != std::string::npos) s[e] = 'E';
     size_t p = s.find('.');

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 
 #include "fees/kat1/frmKat1.h"
 #include "platform/excel/Excel.h"
@@ -21,6 +22,7 @@ namespace flavo::fees {
 namespace {
 
 constexpr int32_t Zeilenhöhe = 300;
+constexpr std::chrono::milliseconds Meldungstakt{20};
 
 // The file-open dialog of the hidden icon form: one for the component, so it keeps the file
 // name from one import to the next (a cancelled dialog leaves the last one in place).
@@ -136,6 +138,8 @@ void frmKat1::cmdImport_Click() {
         // The row counter is 16-bit, as in the sheet rows it can name (2 to 32767).
         int16_t i = 2;
         bool weiter = true;
+        // The first row lets the messages run at once, those already waiting included.
+        auto letzteMeldungen = std::chrono::steady_clock::now() - Meldungstakt;
         // A full form takes no more rows: the rest of the sheet, up to its first empty row, is
         // counted for the user instead.
         while (weiter) {
@@ -164,7 +168,15 @@ void frmKat1::cmdImport_Click() {
             // After row 32767 the counter overflows: the failure is logged and ends the import,
             // where going on would read row 32767 again and again without end.
             if (!f(330, [&] { i = CInt(Variant(static_cast<int32_t>(i) + 1)); })) break;
-            f(340, [&] { ui::DoEvents(); });
+            // Window messages run between the rows, but not after every row: asking the event
+            // loop costs more than a row, and every few milliseconds keeps the window alive.
+            f(340, [&] {
+                const auto jetzt = std::chrono::steady_clock::now();
+                if (jetzt - letzteMeldungen >= Meldungstakt) {
+                    letzteMeldungen = jetzt;
+                    ui::DoEvents();
+                }
+            });
             // A failing test ends the repetition.
             weiter = false;
             f(350, [&] { weiter = !Leer(zelle(i, 1)); });

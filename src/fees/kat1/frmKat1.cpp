@@ -146,7 +146,9 @@ std::string frmKat1::Bezugswert() const { return mskBezug.Text(); }
 // ---------------------------------------------------------------------------------------------
 // Lines: fee rule, defaults, reduction percent.
 
-void frmKat1::ÜbernehmenWerte() {
+void frmKat1::ÜbernehmenWerte() { ZeileBerechnen(true); }
+
+void frmKat1::ZeileBerechnen(bool ermäßigung) {
     Falle f{Merkmale().Name, "ÜbernehmenWerte"};
     Flurstückswerte& werte = Sitzung().Werte;
     int16_t anteil = 0;
@@ -162,7 +164,7 @@ void frmKat1::ÜbernehmenWerte() {
     if (!f(150, [&] { gebühr = Anteilsregel(gebühr, anteil, bezug); })) gebühr = 0;
     f(160, [&] { GebührVon(Gitter.Row()) = gebühr; });
     f(170, [&] { Gitter.CellText(Gitter.Row(), 5, Variant(WertFormatieren(ZahlText(gebühr), 8, 2))); });
-    f(180, [&] { ErmäßigungBerechnen(); });
+    if (ermäßigung) f(180, [&] { ErmäßigungBerechnen(); });
 }
 
 void frmKat1::NeuWerte() {
@@ -195,10 +197,13 @@ void frmKat1::cmdRefresh_Click() {
     int32_t n = 0;
     f(120, [&] { behalten = Gitter.Row(); });
     f(130, [&] { n = Gitter.Rows(); });
+    // The reduction follows from the number of lines alone, which pricing them does not change:
+    // it is computed once after them, not once per line.
     for (int32_t i = 1; i <= n; ++i) {
         f(140, [&] { Gitter.Row(i); });
-        f(150, [&] { ÜbernehmenWerte(); });
+        f(150, [&] { ZeileBerechnen(false); });
     }
+    if (n > 0) f(155, [&] { ErmäßigungBerechnen(); });
     f(160, [&] { Gitter.Row(behalten); });
 }
 

@@ -68,6 +68,8 @@ protected:
     void OkZurückgenommen() override { tabelleEinsicht_ = einsichtVorOk_; }
 
 private:
+    // The fee of the current line; with `ermäßigung`, the reduction too (as ÜbernehmenWerte does).
+    void ZeileBerechnen(bool ermäßigung);
     void ErmäßigungBerechnen();
     void TabelleFormatieren(word::Table& tabelle);
     void EinsichtTabelleFormatieren(word::Table& tabelle);

@@ -178,6 +178,7 @@ QTableWidgetItem* Grid::Zelle(int32_t row, int32_t col) const {
         const size_t c = static_cast<size_t>(col - 1);
         it->setTextAlignment(Ausrichtung(c < ausrichtung_.size() ? ausrichtung_[c] : 0));
         if (c < editierbar_.size() && !editierbar_[c]) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        const QSignalBlocker still = StilleÄnderung();
         self->setItem(row - 1, col - 1, it);
     }
     return it;
@@ -275,10 +276,16 @@ std::string Grid::Anzeigetext(int32_t row, int32_t col) const {
 }
 
 std::string Grid::Text() const { return Zelle(Row(), Col())->text().toStdString(); }
-void Grid::Text(const Variant& wert) { Zelle(Row(), Col())->setText(QString::fromStdString(ZellText(wert))); }
+void Grid::Text(const Variant& wert) {
+    QTableWidgetItem* zelle = Zelle(Row(), Col());
+    const QSignalBlocker still = StilleÄnderung();
+    zelle->setText(QString::fromStdString(ZellText(wert)));
+}
 std::string Grid::CellText(int32_t row, int32_t col) const { return Zelle(row, col)->text().toStdString(); }
 void Grid::CellText(int32_t row, int32_t col, const Variant& wert) {
-    Zelle(row, col)->setText(QString::fromStdString(ZellText(wert)));
+    QTableWidgetItem* zelle = Zelle(row, col);
+    const QSignalBlocker still = StilleÄnderung();
+    zelle->setText(QString::fromStdString(ZellText(wert)));
 }
 
 // ---- columns and rows
@@ -512,6 +519,8 @@ void Grid::StapelBeenden() {
     }
     setUpdatesEnabled(stapelZeichnete_);
 }
+
+QSignalBlocker Grid::StilleÄnderung() const { return QSignalBlocker(stapel_ > 0 && !editor_ ? model() : nullptr); }
 
 void Grid::Abgleichen() const {
     if (stapel_ == 0 || !stapelBewegt_) return;

@@ -21,9 +21,9 @@
 // - The selected rows are the rows with a selected cell, in ascending order.
 // - A batch (StapelBeginnen ... StapelBeenden, e.g. an import adding thousands of rows) changes
 //   what the calls cost, never what they do: every member answers as without a batch, but moves
-//   by code only note the current cell, the view neither lays itself out nor paints, and the end
-//   of the outermost batch hands the current cell, the layout and the picture to the view in one
-//   step. Without it each added row would make the view lay out and measure all its rows again.
+//   by code only note the current cell, the view neither lays itself out nor paints, cells set by
+//   code send the model no signals (while no editor is open), and the end of the outermost batch
+//   hands the current cell, the layout and the picture to the view in one step. Without it each added row would make the view lay out and measure all its rows again.
 //   A batch is for code that fills the grid while it takes no input (the import disables its
 //   form): a user's move during a batch would start from the cell current when it began.
 // - Tab and Shift+Tab move between the cells, also out of an open editor, whose move opens the
@@ -35,6 +35,7 @@
 //
 // Failures raise Laufzeitfehler 9 for a row or column outside the grid, 380 for an invalid value.
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <cstdint>
 #include <functional>
@@ -134,6 +135,10 @@ private:
     void Abgleichen() const;
     void Übernehmen();
     void Setzen(int32_t row, int32_t col);  // the view's current cell, by code
+    // Held while code sets a cell: during a batch without an open editor the model's signals are
+    // blocked, since the view paints nothing until the batch ends and nothing else listens to
+    // the model, while each change signal costs more than the text itself.
+    QSignalBlocker StilleÄnderung() const;
 
     Auswahl* auswahl_ = nullptr;
     QPointer<QWidget> editor_;  // the open cell editor

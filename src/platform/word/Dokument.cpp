@@ -80,11 +80,11 @@ XmlTeil* Kern::Teil(const std::string& name, bool pflicht) {
                    "Die Datei " + pfad.string() + " ist beschädigt und kann nicht geöffnet werden: der Teil " + name + " fehlt");
         return nullptr;
     }
-    std::string text = paket.Lesen(name);
     auto t = std::make_unique<XmlTeil>();
     t->name = name;
-    auto r = t->doc.load_buffer(text.data(), text.size(), XmlLesart,
-                                pugi::encoding_auto);
+    t->text = paket.Lesen(name);
+    t->groesse = t->text.size();
+    auto r = t->doc.load_buffer_inplace(t->text.data(), t->text.size(), XmlLesart, pugi::encoding_auto);
     if (!r)
         Fehler(fehler::DateiBeschaedigt, "Die Datei " + pfad.string() + " ist beschädigt und kann nicht geöffnet werden: fehlerhaftes XML in " +
                                              name + " (" + r.description() + ", Stelle " + std::to_string(r.offset) + ")");
@@ -97,6 +97,7 @@ XmlTeil* Kern::TeilAnlegen(const std::string& name, const std::string& inhalt) {
     auto t = std::make_unique<XmlTeil>();
     t->name = name;
     t->doc.load_buffer(inhalt.data(), inhalt.size(), XmlLesart);
+    t->groesse = inhalt.size();
     t->geaendert = true;
     XmlTeil* roh = t.get();
     teile[name] = std::move(t);
@@ -238,13 +239,17 @@ std::string Kern::Speichern(const std::filesystem::path& ziel) {
     if (!neueSperre) neueSperre = Sperre::Nehmen(echt, Autor());
     std::map<std::string, std::string> neu;
     for (auto& [name, t] : teile) {
-        if (t->geaendert) XmlSchreiben(t->doc, neu[name], name);
+        // A little more than before: an edit usually adds.
+        if (t->geaendert) XmlSchreiben(t->doc, neu[name], name, t->groesse + t->groesse / 8);
     }
     const Ersetzt ersetzt = paket.Schreiben(echt, neu, unveraendert);
     // The package now holds the written parts: a checkpoint that takes unchanged parts from it
     // would restore the saved state, not its own.
     SicherungVerwerfen();
-    for (auto& [name, t] : teile) t->geaendert = false;
+    for (auto& [name, t] : teile) {
+        if (t->geaendert) t->groesse = neu[name].size();
+        t->geaendert = false;
+    }
     pfad = ziel;
     stand = ersetzt.stand;
     sperre = std::move(neueSperre);

@@ -14,6 +14,7 @@ struct Bauer {
     bool haupt;  // main story: marks, comments and shapes are indexed
     Kern& k;
     std::vector<Einheit>& e;  // the units, moved into x when measured
+    std::vector<AbsatzInfo>& absaetze;  // the paragraphs, likewise
 
     int32_t pos() const { return static_cast<int32_t>(e.size()); }
 
@@ -124,7 +125,7 @@ struct Bauer {
     void Absatz(pugi::xml_node p, bool zellEnde) {
         int32_t start = pos();
         Inline(p, p);
-        x.absaetze.push_back(AbsatzInfo{p, start, pos()});
+        absaetze.push_back(AbsatzInfo{p, start, pos()});
         Einheit_(zellEnde ? Art::Zelle : Art::Absatz, u'\r', 0, p, p);
     }
 
@@ -226,6 +227,9 @@ struct Bauer {
         z.tr = tr;
         z.start = pos();
         int32_t spalte = tr.child("w:trPr").child("w:gridBefore").attribute("w:val").as_int(0);
+        size_t zellen = 0;
+        for (auto tc = tr.child("w:tc"); tc; tc = tc.next_sibling("w:tc")) ++zellen;
+        z.zellen.reserve(zellen);
         Zellen(tr, z, spalte, ebene);
         Einheit_(Art::Zeile, u'\r', 0, tr, {});
         z.end = pos();
@@ -567,15 +571,19 @@ void Messen(Kern& k, Geschichte& g, Stueck& s) {
     s.marken.clear();
     s.formen.clear();
     s.zeile = ZeilenInfo{};
-    // Built in a buffer that keeps its capacity, so each part holds exactly its units.
+    // Built in buffers that keep their capacity, so each part holds exactly its units and
+    // paragraphs, allocated once.
     static thread_local std::vector<Einheit> puffer;
+    static thread_local std::vector<AbsatzInfo> absatzPuffer;
     puffer.clear();
-    Bauer b{s, g.typ == Geschichte::Typ::Haupt, k, puffer};
+    absatzPuffer.clear();
+    Bauer b{s, g.typ == Geschichte::Typ::Haupt, k, puffer, absatzPuffer};
     if (s.tabelle)
         b.Zeile(s.wurzel);
     else
         b.Block(s.wurzel);
     s.e.assign(puffer.begin(), puffer.end());
+    s.absaetze.assign(absatzPuffer.begin(), absatzPuffer.end());
     Anmelden(x, s);
     s.alt = false;
     x.gesamt += s.Laenge() - alt;
@@ -603,16 +611,23 @@ std::unique_ptr<Stueck> NeuesStueck(Index& x, pugi::xml_node wurzel, pugi::xml_n
     return s;
 }
 
-// The parts of block c of the story root.
-std::vector<std::unique_ptr<Stueck>> BlockStuecke(Index& x, pugi::xml_node c) {
-    std::vector<std::unique_ptr<Stueck>> r;
+// The parts of block c of the story root, appended to r.
+void BlockStuecke(Index& x, pugi::xml_node c, std::vector<std::unique_ptr<Stueck>>& r) {
     if (IstW(c, "tbl") && AusZeilen(c)) {
+        const size_t erste = r.size();
         for (auto tr = c.child("w:tr"); tr; tr = tr.next_sibling("w:tr")) r.push_back(NeuesStueck(x, tr, c));
-        x.gruppen[c.internal_object()] = Index::Gruppe{r.front().get(), static_cast<int32_t>(r.size())};
+        x.gruppen[c.internal_object()] = Index::Gruppe{r[erste].get(), static_cast<int32_t>(r.size() - erste)};
     } else {
         r.push_back(NeuesStueck(x, c, {}));
     }
-    return r;
+}
+
+// How many parts block c of the story root makes.
+size_t StueckZahl(pugi::xml_node c) {
+    if (!IstW(c, "tbl") || !AusZeilen(c)) return 1;
+    size_t n = 0;
+    for (auto tr = c.child("w:tr"); tr; tr = tr.next_sibling("w:tr")) ++n;
+    return n;
 }
 
 // The part behind which parts for node n go: the last part of the nearest element before n that has parts.
@@ -649,7 +664,9 @@ void Aufnehmen(Geschichte& g, pugi::xml_node n) {
     if (!eltern) return;  // removed again before it was indexed
     if (eltern == g.wurzel) {
         if (x.nachWurzel.count(n.internal_object()) || x.gruppen.count(n.internal_object())) return;
-        Einsetzen(x, static_cast<size_t>(Vorgaenger(x, n) + 1), BlockStuecke(x, n));
+        std::vector<std::unique_ptr<Stueck>> neu;
+        BlockStuecke(x, n, neu);
+        Einsetzen(x, static_cast<size_t>(Vorgaenger(x, n) + 1), std::move(neu));
         return;
     }
     if (IstW(n, "tr")) {
@@ -679,10 +696,15 @@ const Index& Kern::Idx(Geschichte& g) {
     if (g.alt) {
         x = Index{};
         g.neu.clear();
-        for (auto c = g.wurzel.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            for (auto& s : BlockStuecke(x, c)) x.stuecke.push_back(std::move(s));
-        }
+        // Counted first, so the part list and the lookup by root grow once, not by doubling.
+        size_t anzahl = 0;
+        for (auto c = g.wurzel.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) anzahl += StueckZahl(c);
+        x.stuecke.reserve(anzahl);
+        x.nachWurzel.reserve(anzahl);
+        x.zuMessen.reserve(anzahl);
+        for (auto c = g.wurzel.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) BlockStuecke(x, c, x.stuecke);
         Nummern(x, 0);
         g.alt = false;
     }

@@ -254,8 +254,10 @@ struct Auswahl {
 
 struct XmlTeil {
     std::string name;
+    std::string text;  // the part as read: parsed in place, so doc's names and values point into it
     pugi::xml_document doc;
     bool geaendert = false;
+    size_t groesse = 0;  // of its XML when last read or written: what writing it again reserves
 };
 
 // The position of an insertion: before `vor` inside `eltern` (append when vor is empty).
@@ -382,9 +384,11 @@ struct Kern : std::enable_shared_from_this<Kern> {
 // How a part is parsed: with its declaration, and with blank text kept (w:t of a space).
 inline constexpr unsigned XmlLesart = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
 // A part's XML as it is written into the package, appended straight to `ziel` (no stream buffer
-// growing beside it). Bytes that are no UTF-8 (from a damaged part read in) are never written:
-// an error naming the part `teil`, and `ziel` as it was.
-void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel, const std::string& teil);
+// growing beside it), which first makes room for `erwartet` bytes: a part written again is about
+// as large as it was, and a text grown by doubling would copy and touch its memory anew each time.
+// Bytes that are no UTF-8 (from a damaged part read in) are never written: an error naming the
+// part `teil`, and `ziel` as it was.
+void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel, const std::string& teil, size_t erwartet = 0);
 std::u16string U16(const char* s);  // a lone surrogate becomes U+FFFD
 std::string U8(const std::u16string& s);
 bool IstW(pugi::xml_node n, const char* lokal);  // n is w:<lokal>

@@ -182,8 +182,8 @@ void Paket::AusPuffer(const std::string& wo) {
         eintraege_.push_back({st.name, static_cast<uint64_t>(i), (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0,
                               (st.valid & ZIP_STAT_COMP_METHOD) ? static_cast<int32_t>(st.comp_method) : ZIP_CM_DEFLATE,
                               lokal.empty() ? UINT64_MAX : lokal[static_cast<size_t>(i)],
-                              (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0, st.size,
-                              (st.valid & ZIP_STAT_CRC) ? st.crc : 0u});
+                              (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0,
+                              (st.valid & ZIP_STAT_SIZE) ? st.size : 0, (st.valid & ZIP_STAT_CRC) ? st.crc : 0u});
     }
 }
 
@@ -209,22 +209,26 @@ std::string Paket::Lesen(const std::string& name) const {
     if (zuGross) return AusVorhandenen(*gef, daten);
     zip_file_t* f = zip_fopen_index(za_, gef->index, 0);
     if (!f) Beschaedigt(quelle_, "der Teil " + name + " ist unlesbar");
-    std::string r;
-    char puffer[65536];
+    // The size the directory gives is read at once; whatever follows it (a directory that
+    // lies) is taken on in steps, up to the bound.
+    std::string r(static_cast<size_t>(std::min(gef->groesse, GroessterTeil)) + 1, '\0');
+    size_t gelesen = 0;
     for (;;) {
-        zip_int64_t n = zip_fread(f, puffer, sizeof puffer);
+        if (gelesen == r.size()) r.resize(std::min<size_t>(2 * r.size(), GroessterTeil + 1));
+        zip_int64_t n = zip_fread(f, r.data() + gelesen, r.size() - gelesen);
         if (n < 0) {
             zip_fclose(f);
             Beschaedigt(quelle_, "der Teil " + name + " ist beschädigt");
         }
         if (n == 0) break;
-        r.append(puffer, static_cast<size_t>(n));
+        gelesen += static_cast<size_t>(n);
         // The sizes in the archive may lie: stop reading at the bound.
-        if (r.size() > GroessterTeil) {
+        if (gelesen > GroessterTeil) {
             zip_fclose(f);
             Beschaedigt(quelle_, "der Teil " + name + " ist größer als erlaubt");
         }
     }
+    r.resize(gelesen);
     if (zip_fclose(f) != 0) Beschaedigt(quelle_, "der Teil " + name + " ist beschädigt (Prüfsumme)");
     return r;
 }
@@ -427,17 +431,20 @@ Ersetzt Paket::Schreiben(const std::filesystem::path& ziel, const std::map<std::
     }
     if (zip_close(zo) != 0) scheitern("Archiv");
 
-    std::string bytes;
-    if (zip_source_open(aus) != 0) ZugriffsFehler(ziel, "Archiv im Speicher");
-    char puffer[65536];
-    for (;;) {
-        zip_int64_t n = zip_source_read(aus, puffer, sizeof puffer);
-        if (n < 0) {
+    // Taken out in one read into a text of its size.
+    zip_stat_t groesse;
+    zip_stat_init(&groesse);
+    if (zip_source_stat(aus, &groesse) != 0 || !(groesse.valid & ZIP_STAT_SIZE) || zip_source_open(aus) != 0)
+        ZugriffsFehler(ziel, "Archiv im Speicher");
+    std::string bytes(static_cast<size_t>(groesse.size), '\0');
+    size_t gelesen = 0;
+    while (gelesen < bytes.size()) {
+        zip_int64_t n = zip_source_read(aus, bytes.data() + gelesen, bytes.size() - gelesen);
+        if (n <= 0) {
             zip_source_close(aus);
             ZugriffsFehler(ziel, "Archiv im Speicher");
         }
-        if (n == 0) break;
-        bytes.append(puffer, static_cast<size_t>(n));
+        gelesen += static_cast<size_t>(n);
     }
     zip_source_close(aus);
 

@@ -33,7 +33,9 @@ public:
     void Leer();  // a package with no entries (a new document)
 
     bool Hat(const std::string& name) const;
-    // The part's bytes, decompressed; 5792 when it is damaged or larger than the bound.
+    // The part's bytes, decompressed; 5792 when it is damaged or larger than the bound. Read
+    // straight into a text of the size the central directory gives, so a large part is neither
+    // grown piece by piece nor copied.
     std::string Lesen(const std::string& name) const;
     std::vector<std::string> Namen() const;
 
@@ -51,7 +53,7 @@ private:
         int32_t methode = 0;  // compression method in the archive
         uint64_t lokal = UINT64_MAX;  // where its local header starts; unknown in a ZIP64 directory
         uint64_t gepackt = 0;         // its compressed size, as the central directory says
-        uint64_t groesse = 0;         // its size and checksum, as the central directory says
+        uint64_t groesse = 0;         // its size and checksum, as the central directory says (may lie)
         uint32_t crc = 0;
     };
     // The source that copies an entry nobody read into the new archive: its stored bytes as they

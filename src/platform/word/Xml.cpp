@@ -41,7 +41,8 @@ size_t KeinUtf8(const std::string& s, size_t von) {
 }
 }  // namespace
 
-void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel, const std::string& teil) {
+void XmlSchreiben(const pugi::xml_document& doc, std::string& ziel, const std::string& teil, size_t erwartet) {
+    ziel.reserve(ziel.size() + erwartet);
     struct InText : pugi::xml_writer {
         std::string& s;
         explicit InText(std::string& z) : s(z) {}
