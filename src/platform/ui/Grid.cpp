@@ -38,6 +38,32 @@ Qt::Alignment Ausrichtung(int16_t a) {
     }
 }
 
+// A cell keeps its alignment beside its data rather than as one more entry of the item's list
+// of roles: there it would cost every cell an allocation, and a long import creates an item for
+// each of its cells. The view learns of a changed alignment by a repaint, as it does of a cell set
+// by code in a batch; nothing else listens for it.
+class Zellelement : public QTableWidgetItem {
+public:
+    explicit Zellelement(Qt::Alignment ausrichtung) : ausrichtung_(static_cast<int>(ausrichtung)) {}
+    QTableWidgetItem* clone() const override { return new Zellelement(*this); }
+    QVariant data(int role) const override {
+        return role == Qt::TextAlignmentRole ? QVariant(ausrichtung_) : QTableWidgetItem::data(role);
+    }
+    void setData(int role, const QVariant& wert) override {
+        if (role != Qt::TextAlignmentRole) {
+            QTableWidgetItem::setData(role, wert);
+            return;
+        }
+        const int neu = wert.toInt();
+        if (neu == ausrichtung_) return;
+        ausrichtung_ = neu;
+        if (QTableWidget* t = tableWidget()) t->viewport()->update();
+    }
+
+private:
+    int ausrichtung_;
+};
+
 // Code moving the cursor: no row or column events meanwhile.
 struct ProgrammBewegung {
     explicit ProgrammBewegung(int& z) : zähler(z) { ++zähler; }
@@ -174,9 +200,8 @@ QTableWidgetItem* Grid::Zelle(int32_t row, int32_t col) const {
     QTableWidgetItem* it = item(row - 1, col - 1);
     if (!it) {
         auto* self = const_cast<Grid*>(this);
-        it = new QTableWidgetItem();
         const size_t c = static_cast<size_t>(col - 1);
-        it->setTextAlignment(Ausrichtung(c < ausrichtung_.size() ? ausrichtung_[c] : 0));
+        it = new Zellelement(Ausrichtung(c < ausrichtung_.size() ? ausrichtung_[c] : 0));
         if (c < editierbar_.size() && !editierbar_[c]) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
         const QSignalBlocker still = StilleÄnderung();
         self->setItem(row - 1, col - 1, it);
