@@ -32,8 +32,6 @@ std::string Beschnitten(const std::string& s) {
     return s.substr(a, e - a);
 }
 
-bool BeginntMit(const std::string& s, const std::string& anfang) { return s.compare(0, anfang.size(), anfang) == 0; }
-
 std::string Gezeigt(double cent) { return Format(cent / 100, "#,##0.00") + Euro; }
 
 [[noreturn]] void GehtNichtAuf(const std::string& was) { throw Laufzeitfehler(RechnungGehtNichtAuf, was); }
@@ -66,7 +64,7 @@ public:
     // The first row whose cell in column c reads `text` (or begins with it); 0 when none does.
     int32_t Zeile(int32_t c, const std::string& text, bool anfang = false) const {
         for (int32_t r = 1; r <= Zeilen(); ++r)
-            if (anfang ? BeginntMit(Text(r, c), text) : Text(r, c) == text) return r;
+            if (anfang ? Text(r, c).starts_with(text) : Text(r, c) == text) return r;
         return 0;
     }
     // The amount of cell (r, c) in cents; a cell that shows none does not add up.
@@ -105,7 +103,7 @@ double Satz(const std::string& label) {
 
 std::optional<int64_t> GezeigterBetrag(const std::string& text) {
     std::string s = Beschnitten(text);
-    if (s.size() < Euro.size() || s.compare(s.size() - Euro.size(), Euro.size(), Euro) != 0) return std::nullopt;
+    if (!s.ends_with(Euro)) return std::nullopt;
     s = Beschnitten(s.substr(0, s.size() - Euro.size()));
     const Gebietsschema& g = Gebietsschema::Aktuell();
     bool negativ = false;
@@ -148,7 +146,7 @@ void RechnungPrüfen(word::Document& doc, word::Table& summentabelle, dao::Recor
     if (t.Zeilen() < 1 || t.Text(1, 2) != ad::SummenKennung)
         GehtNichtAuf("Die Summentabelle beginnt nicht mit der Zeile „Summe“.");
     const double nettoGesamt = t.Betrag(1, 4);
-    const bool abschlag = t.Zeilen() >= 2 && BeginntMit(t.Text(2, 2), "Abschlagszahlung von");
+    const bool abschlag = t.Zeilen() >= 2 && t.Text(2, 2).starts_with("Abschlagszahlung von");
     const double netto = abschlag ? t.Betrag(2, 4) : nettoGesamt;
     const double faktor = abschlag && nettoGesamt != 0 ? std::fabs(netto / nettoGesamt) : 1;
 
@@ -156,7 +154,7 @@ void RechnungPrüfen(word::Document& doc, word::Table& summentabelle, dao::Recor
     int32_t n = 0;
     for (int32_t r = 1; r <= t.Zeilen(); ++r) {
         const std::string label = t.Text(r, 2);
-        if (!BeginntMit(label, "Mehrwertsteuer ")) continue;
+        if (!label.starts_with("Mehrwertsteuer ")) continue;
         ++n;
         const double satz = Satz(label), b = t.Betrag(r, 3), v = t.Betrag(r, 4);
         if (!Stimmt(v, satz * b / 100, 1 + std::fabs(satz) / 100))
@@ -213,7 +211,7 @@ void RechnungPrüfen(word::Document& doc, word::Table& summentabelle, dao::Recor
         std::array<double, 3> abzug{0, 0, 0};
         int32_t m = 0;
         for (int32_t r = kopf + 2; r <= t.Zeilen(); ++r) {
-            if (!BeginntMit(t.Text(r, 1), "Rechnung Nr.")) continue;
+            if (!t.Text(r, 1).starts_with("Rechnung Nr.")) continue;
             ++m;
             const double dNetto = t.Betrag(r, 2), dMwSt = t.Betrag(r, 3), dBrutto = t.Betrag(r, 4);
             Prüfen(Stimmt(dNetto + dMwSt, dBrutto, 3), Zeile(t.Text(r, 1)), dBrutto, "Netto und Mehrwertsteuer", dNetto + dMwSt);
